@@ -7,6 +7,7 @@
 // resolves into the per-user NUVIRA folder, $XDG_CONFIG_HOME/nuvira/ (default
 // ~/.config/nuvira/), created on demand.
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // A write the system refused; its text is "No se puede escribir <file>".
@@ -23,6 +24,26 @@ QString userFolder();
 // The file a name stands for: a bare name lands in userFolder(), anything with a folder
 // part is used as it is.
 QString resolve(const QString &fileName);
+
+// One file read once, edited in memory and written back once: for reading or writing
+// many keys of the same file. The single-key functions below use it too.
+class Profile {
+public:
+    explicit Profile(const QString &fileName); // reads the file (a missing one is empty)
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    // Writes the file back. Throws ProfileWriteError when it (or the per-user folder)
+    // cannot be written.
+    void save() const;
+
+private:
+    QString m_fileName;
+    QString m_path;
+    QStringList m_lines;
+};
 
 QString readString(const QString &fileName, const QString &section, const QString &key,
                    const QString &defaultValue);
