@@ -1,4 +1,5 @@
 #include "creator/mainUnit.h"
+#include "platform/Application.h"
 
 #include "builder/BuildCommand.h"
 #include "builder/Install.h"
@@ -172,11 +173,7 @@ QString OutputNameFromFile(const QString &path)
 
 template <class F> void TSaverForm::guarded(F &&handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        MessageService::message(QString::fromUtf8(e.what()), this);
-    }
+    RunGuarded(std::forward<F>(handler), this);
 }
 
 template <class Sender, class Signal>

@@ -31,6 +31,9 @@ public:
 
     void openAudio() {
         if (m_open) return;
+        // SDL's own SIGINT/SIGTERM handlers only queue a quit event nobody reads: the
+        // programs end on those signals themselves.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             throw MediaError(std::string("No audio device: ") + SDL_GetError());
         Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);

@@ -148,6 +148,8 @@ bool ReadTrailer(std::span<const std::uint8_t, TrailerSize> bytes, Trailer &out,
         if (t.hasMusic()) {
             m = get32(b + OffMusicCount);
             if (m < 0 || m > MaxMusicFiles) return fail(why, "music count outside the header");
+            // The flag promises music: a first track must exist for the player to start.
+            if (m == 0) return fail(why, "music flag set but no music files");
             if (t.fileCount + m > SizeTableEntries) return fail(why, "counts outside the size table");
         }
         t.musicKinds.assign(b + OffMusicKinds, b + OffMusicKinds + m);

@@ -1,18 +1,77 @@
 #include "platform/Application.h"
 #include "platform/MessageService.h"
 
-#include <exception>
+#include <QSocketNotifier>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Async-signal-safe: only writes the signal's number to the pipe. Should the event loop
+// not take it within a second (a long file operation on the GUI thread), the alarm's
+// default action ends the process anyway.
+extern "C" void onEndSignal(int signo)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    ::alarm(1);
+    errno = saved;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { endOnSignals(); }
+
+Application::~Application()
+{
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+}
+
+void Application::endOnSignals()
+{
+    // A closed pipe (a daemon closing our output first) must not kill the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    m_signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
+        unsigned char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        // exit(), not quit(): quit() first asks every top-level window to close, and a
+        // window may refuse (or, hosted in a foreign window, never answer).
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+}
+
+void Application::reportError(const std::exception_ptr &error, QWidget *owner)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        MessageService::message(QString::fromUtf8(e.what()), owner);
+    } catch (...) {
+        MessageService::message(QStringLiteral("Error"), owner);
+    }
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &e) {
-        MessageService::message(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        MessageService::message(QStringLiteral("Error"));
+        reportError(std::current_exception());
     }
     return false;
 }

@@ -1,10 +1,37 @@
 #pragma once
-// The application object of both programs: an exception that leaves an event handler
-// is shown as a message box with its text, and the program goes on.
+// The application object of both programs.
+// - An exception that leaves an event handler or a handler connected to a signal is shown
+//   as a message box with its text (the default error report), and the program goes on.
+// - SIGTERM, SIGINT and SIGHUP end the program through its event loop, so a screensaver
+//   daemon (or a terminal) can always stop it; SIGPIPE is ignored.
 #include <QApplication>
+
+#include <exception>
+#include <utility>
+
+class QSocketNotifier;
 
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // The default error report: a message box with the error's text, owned by owner.
+    static void reportError(const std::exception_ptr &error, QWidget *owner = nullptr);
+
+private:
+    void endOnSignals();
+    QSocketNotifier *m_signalNotifier = nullptr;
 };
+
+// Runs a handler connected to a signal. Qt leaves an exception thrown out of a slot
+// undefined, so it is caught here and goes to the default error report.
+template <class F> void RunGuarded(F &&handler, QWidget *owner = nullptr)
+{
+    try {
+        std::forward<F>(handler)();
+    } catch (...) {
+        Application::reportError(std::current_exception(), owner);
+    }
+}

@@ -18,6 +18,7 @@
 
 #include "effects/EffectPrimitives.h"
 #include "package/PackageFormat.h"
+#include "platform/Application.h"
 #include "platform/MessageService.h"
 #include "platform/Taskbar.h"
 #include "platform/TempPath.h"
@@ -45,14 +46,14 @@ TForm1::TForm1(const QString &packagePath, QWidget *parent)
     btnFlashFull->setGeometry(32, 48, 75, 25);
     btnFlashFull->setFocusPolicy(Qt::NoFocus);
     btnFlashFull->hide();
-    connect(btnFlashFull, &QPushButton::clicked, this, [this] { btnFlashFullClick(); });
+    connect(btnFlashFull, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFlashFullClick(); }); });
 
     mpBack = new MediaPlayer(this);
-    connect(mpBack, &MediaPlayer::OnNotify, this, [this](MediaPlayer *) { mpBackNotify(); });
+    connect(mpBack, &MediaPlayer::OnNotify, this, [this](MediaPlayer *) { RunGuarded([this] { mpBackNotify(); }); });
 
     SlidingTimer = new QTimer(this);
     SlidingTimer->setInterval(1000);
-    connect(SlidingTimer, &QTimer::timeout, this, [this] { SlidingTimerTimer(); });
+    connect(SlidingTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { SlidingTimerTimer(); }); });
 
     FormCreate();
 }

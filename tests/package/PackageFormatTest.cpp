@@ -144,7 +144,7 @@ TEST(Trailer, ReaderRefusesInconsistentCounts)
     };
     for (const Case c : {Case{"negative file count", 2, -1}, Case{"huge file count", 2, 0x7fffffff},
                          Case{"101 files", 2, 101}, Case{"negative music count", 6, -3},
-                         Case{"59 music files", 6, 59}, Case{"pieces beyond the table", 6, 58},
+                         Case{"59 music files", 6, 59}, Case{"music flag without music files", 6, 0}, Case{"pieces beyond the table", 6, 58},
                          Case{"negative size", 200, -5}}) {
         SCOPED_TRACE(c.what);
         Trailer t = pictures(50, 1, 1, 5, {1});

@@ -170,6 +170,10 @@ TEST_F(LoadPackageTest, BadPackagesFailWithoutHarm)
     QRandomGenerator gen(42);
     for (auto &ch : randomBytes) ch = char(gen.bounded(256));
     randomBytes[randomBytes.size() - 600] = 14; // make it look like a picture package
+    // A bare trailer whose music flag promises tracks while its music count is 0.
+    QByteArray musicFlagOnly(600, 0);
+    musicFlagOnly[0] = 14;
+    musicFlagOnly[1] = 14;
 
     struct Case {
         const char *what;
@@ -179,7 +183,7 @@ TEST_F(LoadPackageTest, BadPackagesFailWithoutHarm)
                           Case{"negative count", patched(2, -1)}, Case{"huge count", patched(2, 0x7fffffff)},
                           Case{"huge size", patched(200, 0x7ffffff0)}, Case{"negative size", patched(200, -100)},
                           Case{"size past the start", patched(200, int(good.size()))},
-                          Case{"random bytes", randomBytes}}) {
+                          Case{"random bytes", randomBytes}, Case{"music flag without music", musicFlagOnly}}) {
         SCOPED_TRACE(c.what);
         PlayerState s;
         RecordingMedia m;

@@ -76,6 +76,17 @@ TEST_F(Music, AMissingTrackIsReportedThenTheMusicStaysSilent)
     EXPECT_FALSE(f->mpBack->notify()) << "no further notification is asked for";
 }
 
+TEST_F(Music, AnErrorNeverLeavesThePlayersSignalConnection)
+{
+    auto f = open({5000, 5000});
+    ASSERT_TRUE(QFile::remove(env.tempDir() + "fscreen1.wav"));
+    f->mpBack->Close(); // the track has ended: the next one is due, and it is missing
+    EXPECT_NO_THROW(emit f->mpBack->OnNotify(f->mpBack));
+    ASSERT_EQ(env.messages.calls.size(), 2u);
+    EXPECT_EQ(env.messages.calls[0].text, "load music error");
+    EXPECT_EQ(f->MusicIndex, 1);
+}
+
 TEST_F(Music, NoMusicIgnoresNotifications)
 {
     auto f = open({});

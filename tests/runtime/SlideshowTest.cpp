@@ -155,6 +155,20 @@ TEST_F(Slideshow, AFailingTickIsReportedAndTheShowGoesOn)
     EXPECT_EQ(f->NextItem, 1);
 }
 
+TEST_F(Slideshow, AnErrorNeverLeavesTheTimersSignalConnection)
+{
+    auto f = open(1, 2);
+    ASSERT_EQ(ticksUntilTransition(*f, 1), 1);
+    f->ImageShow1->Stop();
+    QFile::remove(env.tempDir() + "fpics1.jpg");
+    // The timer's signal, delivered as the timer delivers it: the error is reported there
+    // and never reaches the code that emitted the signal.
+    EXPECT_NO_THROW(QMetaObject::invokeMethod(f->SlidingTimer, "timeout", Qt::DirectConnection));
+    ASSERT_EQ(env.messages.calls.size(), 1u);
+    EXPECT_TRUE(env.messages.calls[0].text.contains("fpics1.jpg"));
+    EXPECT_EQ(f->NextItem, 1);
+}
+
 TEST_F(Slideshow, EmptyOrUnreadablePackageLeavesTheWindowBlack)
 {
     const QString bad = env.dir() + "/bad.scr";
