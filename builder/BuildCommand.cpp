@@ -5,19 +5,26 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool ExtractRuntime(const QString &resourceType, const QString &resourceName, const QString &path)
+#include <sys/stat.h>
+
+bool WriteRuntime(const QString &resourceType, const QString &resourceName, QFileDevice &out)
 {
     const auto bytes = Resources::find(resourceType, resourceName);
     if (!bytes) return false;
+    if (out.write(bytes->data(), bytes->size()) != bytes->size()) return false;
+    // Through the open handle: a QSaveFile's temporary file carries the mode into place.
+    return ::fchmod(out.handle(), 0755) == 0;
+}
+
+bool ExtractRuntime(const QString &resourceType, const QString &resourceName, const QString &path)
+{
+    if (!Resources::find(resourceType, resourceName)) return false;
     QFile::remove(path); // a new file, so a running copy of an earlier build is not rewritten
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (out.write(bytes->data(), bytes->size()) != bytes->size()) return false;
+    if (!WriteRuntime(resourceType, resourceName, out)) return false;
     out.close();
-    if (out.error() != QFileDevice::NoError) return false;
-    return out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                              QFileDevice::ExeOther);
+    return out.error() == QFileDevice::NoError;
 }
 
 QString ReplaceExtension(const QString &path, const QString &extension)

@@ -2,6 +2,12 @@
 // Pieces of the build command shared by the creator and the command-line builder.
 #include <QString>
 
+class QFileDevice;
+
+// Writes the named embedded resource (the runtime) to an open file and makes the file
+// executable by everyone. Returns false on any failure.
+bool WriteRuntime(const QString &resourceType, const QString &resourceName, QFileDevice &out);
+
 // Copies the named embedded resource into a new file at path (replacing any file there),
 // executable by everyone. Returns false on any failure.
 bool ExtractRuntime(const QString &resourceType, const QString &resourceName, const QString &path);

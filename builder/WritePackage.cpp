@@ -1,7 +1,6 @@
 #include "builder/WritePackage.h"
 
 #include "package/PackageFormat.h"
-#include "platform/MessageService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,7 @@ constexpr qint64 MaxStored = std::numeric_limits<std::int32_t>::max(); // sizes 
 
 // Appends the whole of a source file to out, one buffer at a time. Returns its size, or
 // -1 when it cannot be read or written.
-qint64 appendFile(QFile &out, const QString &path)
+qint64 appendFile(QFileDevice &out, const QString &path)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return -1;
@@ -52,26 +51,31 @@ QString PackageLimitProblem(const QStringList &sources, const PackageSettings &s
 
 namespace {
 
-bool finish(QFile &out, const package::Trailer &t)
+using Failure = BuildOutcome::Failure;
+
+BuildOutcome finish(QFileDevice &out, const package::Trailer &t)
 {
     const auto bytes = package::WriteTrailer(t);
-    const bool ok = out.write(reinterpret_cast<const char *>(bytes.data()), package::TrailerSize) ==
-                    package::TrailerSize;
-    out.close();
-    return ok && out.error() == QFileDevice::NoError;
+    if (out.write(reinterpret_cast<const char *>(bytes.data()), package::TrailerSize) != package::TrailerSize ||
+        !out.flush())
+        return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
+    return {};
+}
+
+// A copied piece that failed: the source could not be read, or the output not written.
+BuildOutcome copyFailure(const QFileDevice &out, const QString &source)
+{
+    if (out.error() != QFileDevice::NoError) return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
+    return BuildOutcome::fail(Failure::UnreadableSource, source, QStringLiteral("cannot read the file"));
 }
 
 } // namespace
 
-bool WritePackage(const QString &outputPath, const QStringList &sourceList, const PackageSettings &settings,
-                  const PackageProgress &progress)
+BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const PackageSettings &settings,
+                          const PackageProgress &progress, const std::atomic<bool> *cancel)
 {
-    if (const QString problem = PackageLimitProblem(sourceList, settings); !problem.isEmpty()) {
-        MessageService::message(problem);
-        return false;
-    }
-    QFile out(outputPath);
-    if (!out.exists() || !out.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (const QString problem = PackageLimitProblem(sourceList, settings); !problem.isEmpty())
+        return BuildOutcome::fail(Failure::BeyondLimits, {}, problem);
 
     package::Trailer t;
     t.fileCount = std::int32_t(sourceList.size());
@@ -87,7 +91,7 @@ bool WritePackage(const QString &outputPath, const QStringList &sourceList, cons
         t.saverType = package::FlashSaver;
         t.musicFlag = package::NoMusic;
         for (const QString &movie : sourceList)
-            if (!record(appendFile(out, movie))) return false;
+            if (!record(appendFile(out, movie))) return copyFailure(out, movie);
         return finish(out, t);
     }
 
@@ -97,26 +101,42 @@ bool WritePackage(const QString &outputPath, const QStringList &sourceList, cons
     for (const QString &music : settings.musicFiles) {
         t.musicKinds.push_back(std::uint8_t(package::MusicKindOf(music.toStdString())));
         const qint64 size = appendFile(out, music);
-        if (size < 0) return false;
+        if (size < 0) return copyFailure(out, music);
         total += size;
         musicSizes.push_back(std::int32_t(size));
     }
     for (int k = 0; k < sourceList.size(); ++k) {
+        if (cancel && cancel->load()) return BuildOutcome::fail(Failure::Cancelled);
         if (progress) progress(k, int(sourceList.size()));
         QByteArray jpeg;
         try {
             jpeg = PreparePicture(sourceList[k], settings.screen, settings.mask);
-        } catch (const UnsupportedPicture &) {
-            MessageService::message(QStringLiteral("file not support"));
-            return false;
-        } catch (const std::exception &) {
-            return false;
+        } catch (const UnsupportedPicture &e) {
+            return BuildOutcome::fail(Failure::UnsupportedPicture, sourceList[k], QString::fromUtf8(e.what()));
+        } catch (const std::exception &e) {
+            return BuildOutcome::fail(Failure::BadPicture, sourceList[k], QString::fromUtf8(e.what()));
         }
-        if (out.write(jpeg) != jpeg.size() || !record(jpeg.size())) return false;
+        if (out.write(jpeg) != jpeg.size() || !record(jpeg.size()))
+            return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
     }
     t.sizes.insert(t.sizes.end(), musicSizes.begin(), musicSizes.end());
     t.interval = settings.delaySeconds;
     for (int k : settings.enabledEffects)
         if (k >= 0 && k < package::EffectFlagCount) t.effectFlags[std::size_t(k)] = 1;
     return finish(out, t);
+}
+
+BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceList, const PackageSettings &settings,
+                          const PackageProgress &progress)
+{
+    if (const QString problem = PackageLimitProblem(sourceList, settings); !problem.isEmpty())
+        return BuildOutcome::fail(Failure::BeyondLimits, {}, problem);
+    QFile out(outputPath);
+    if (!out.exists() || !out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return BuildOutcome::fail(Failure::RuntimeNotWritten, outputPath, out.errorString());
+    BuildOutcome outcome = WritePackage(out, sourceList, settings, progress);
+    out.close();
+    if (outcome && out.error() != QFileDevice::NoError)
+        return BuildOutcome::fail(Failure::WriteFailed, outputPath, out.errorString());
+    return outcome;
 }

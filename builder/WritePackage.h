@@ -5,9 +5,13 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
+#include "builder/BuildOutcome.h"
 #include "builder/PicturePreparation.h"
+
+class QFileDevice;
 
 // The kind of screensaver: one byte, pictures or Flash movies.
 enum class SaverType : unsigned char { Pictures = 0, Flash = 1 };
@@ -23,17 +27,19 @@ struct PackageSettings {
     QSize screen;             // W x H of the prepared pictures
 };
 
-// Called before picture k (0-based) of n is prepared, so a window can show progress and
-// keep its events served.
+// Called before picture k (0-based) of n is prepared, so a window can show progress.
 using PackageProgress = std::function<void(int k, int n)>;
 
 // Why the lists cannot be stored in one package (more than 100 pieces, more than 58 music
 // files, 2 GB or more of copied files), as a message for the user; empty when they can.
 QString PackageLimitProblem(const QStringList &sourceList, const PackageSettings &settings);
 
-// Appends the pieces and the trailer to outputPath. Returns true when the package was
-// completed. On failure the output file is closed (the caller deletes it); an unsupported
-// picture kind has shown "file not support" first. Lists beyond the format's limits are
-// refused with a message before anything is written.
-bool WritePackage(const QString &outputPath, const QStringList &sourceList,
-                  const PackageSettings &settings, const PackageProgress &progress = {});
+// Appends the pieces and the trailer to out, which is open for writing and holds the
+// runtime. Lists beyond the format's limits are refused before anything is written.
+// cancel, when given, is read before each picture. Shows nothing: the outcome says what
+// failed, on which file, and why.
+BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const PackageSettings &settings,
+                          const PackageProgress &progress = {}, const std::atomic<bool> *cancel = nullptr);
+// The same on the file at outputPath, which must exist; it is appended to and closed.
+BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceList,
+                          const PackageSettings &settings, const PackageProgress &progress = {});

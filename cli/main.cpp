@@ -1,6 +1,7 @@
 // nuvira-build: builds a screensaver package from the command line, with the same
 // builder code as the creator.
 #include "builder/BuildCommand.h"
+#include "builder/BuildSaver.h"
 #include "builder/WritePackage.h"
 #include "cli/BuildOptions.h"
 #include "package/PackageFormat.h"
@@ -12,6 +13,8 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -72,19 +75,65 @@ int inspect(const QString &path)
     return 0;
 }
 
-bool displayPresent()
+// Whether an X server answers at DISPLAY. A stale forwarded DISPLAY names none, and Qt's
+// X platform would end the program when it cannot connect.
+bool xServerReachable()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty()) return platform != "offscreen" && platform != "minimal";
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    if (qgetenv("DISPLAY").isEmpty()) return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool ok = c && xcb_connection_has_error(c) == 0;
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+
+QSize primaryScreenSize()
+{
+    const QScreen *primary = QGuiApplication::platformName() == QLatin1String("offscreen")
+                                 ? nullptr
+                                 : QGuiApplication::primaryScreen();
+    return primary ? primary->size() : QSize(1920, 1080);
+}
+
+// What a failed build prints: the step, the file at fault and the cause.
+void report(const BuildOutcome &outcome)
+{
+    using Failure = BuildOutcome::Failure;
+    switch (outcome.failure) {
+    case Failure::NoSources:
+        MessageService::message(QStringLiteral("Selecciona imagenes o un archivo Swf primero"));
+        return;
+    case Failure::NoEffects:
+        MessageService::message(QStringLiteral("Selecciona al menos un efecto para el proyector scr "));
+        return;
+    case Failure::BeyondLimits:
+        MessageService::message(outcome.detail);
+        return;
+    case Failure::RuntimeNotWritten:
+        std::fprintf(stderr, "nuvira-build: cannot write %s: %s\n", qPrintable(outcome.file), qPrintable(outcome.detail));
+        return;
+    case Failure::UnsupportedPicture:
+        MessageService::message(QStringLiteral("file not support"));
+        break;
+    default:
+        break;
+    }
+    if (!outcome.file.isEmpty() && !outcome.detail.contains(outcome.file))
+        std::fprintf(stderr, "nuvira-build: %s: %s\n", qPrintable(outcome.file), qPrintable(outcome.detail));
+    else if (!outcome.detail.isEmpty())
+        // The library's text names the file already.
+        std::fprintf(stderr, "nuvira-build: %s\n", qPrintable(outcome.detail));
+    MessageService::message(QStringLiteral("Proceso falló !"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool display = displayPresent();
-    if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A display is only asked for the screen size: never with --screen, and never when no
+    // X server answers (then the size is 1920x1080).
+    bool screenGiven = false;
+    for (int i = 1; i < argc; ++i) screenGiven |= std::strcmp(argv[i], "--screen") == 0;
+    if (screenGiven || !xServerReachable()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("NUVIRA "));
     StderrMessages messages;
@@ -101,11 +150,7 @@ int main(int argc, char **argv)
     }
     if (!o.inspect.isEmpty()) return inspect(o.inspect);
 
-    if (o.files.isEmpty()) {
-        MessageService::message(QStringLiteral("Selecciona imagenes o un archivo Swf primero"));
-        return 1;
-    }
-    if (o.output.isEmpty()) {
+    if (o.output.isEmpty() && !o.files.isEmpty()) {
         std::fprintf(stderr, "nuvira-build: -o OUTPUT is required\n%s", BuildUsage);
         return 2;
     }
@@ -113,39 +158,27 @@ int main(int argc, char **argv)
         MessageService::message(QStringLiteral("En Flash no se puede poner sonidos ."));
         return 2;
     }
-    PackageSettings s;
-    s.saverType = o.flash ? SaverType::Flash : SaverType::Pictures;
-    s.musicFiles = o.music;
-    s.quitRule = o.quit.value_or(o.flash ? 3 : 1);
-    s.delaySeconds = o.delay;
-    s.enabledEffects = o.effects;
-    s.mask.checked = false;
-    QScreen *primary = display ? QGuiApplication::primaryScreen() : nullptr;
-    s.screen = o.screen.value_or(primary ? primary->size() : QSize(1920, 1080));
-    if (!o.flash && s.enabledEffects.isEmpty()) {
-        MessageService::message(QStringLiteral("Selecciona al menos un efecto para el proyector scr "));
-        return 1;
-    }
-    if (const QString problem = PackageLimitProblem(o.files, s); !problem.isEmpty()) {
-        MessageService::message(problem);
-        return 1;
-    }
     for (const QString &f : o.files + o.music) {
         if (!QFileInfo(f).isFile()) {
             std::fprintf(stderr, "nuvira-build: cannot read %s\n", qPrintable(f));
             return 1;
         }
     }
-
+    BuildRequest request;
+    request.sources = o.files;
+    PackageSettings &s = request.settings;
+    s.saverType = o.flash ? SaverType::Flash : SaverType::Pictures;
+    s.musicFiles = o.music;
+    s.quitRule = o.quit.value_or(o.flash ? 3 : 1);
+    s.delaySeconds = o.delay;
+    s.enabledEffects = o.effects;
+    s.mask.checked = false;
+    s.screen = o.screen.value_or(primaryScreenSize());
     const QString output = ReplaceExtension(o.output, o.exe ? QStringLiteral(".exe") : QStringLiteral(".scr"));
-    if (!ExtractRuntime(QStringLiteral("exefile"), QStringLiteral("head"), output)) {
-        std::fprintf(stderr, "nuvira-build: cannot write %s\n", qPrintable(output));
-        QFile::remove(output);
-        return 1;
-    }
-    if (!WritePackage(output, o.files, s)) {
-        QFile::remove(output);
-        MessageService::message(QStringLiteral("Proceso falló !"));
+    request.output = output;
+    const BuildOutcome outcome = BuildSaver(request);
+    if (!outcome) {
+        report(outcome);
         return 1;
     }
     std::printf("%s\n", qPrintable(output));

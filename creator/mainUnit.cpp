@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 
 #include "builder/BuildCommand.h"
+#include "builder/BuildSaver.h"
 #include "builder/Install.h"
 #include "builder/PicturePreparation.h"
 #include "effects/ImageShow.h"
@@ -932,37 +933,42 @@ void TSaverForm::showBuildProgress(int k, int n)
 
 void TSaverForm::scButBuildClick()
 {
+    using Failure = BuildOutcome::Failure;
     const BusyCursor busy;
     if (scPageWiz->currentIndex() != PageBuild) goToPage(PageBuild);
     stopMusicPreview();
-    const QStringList sources = sourceFiles();
-    if (sources.isEmpty()) {
+    BuildRequest request;
+    request.sources = sourceFiles();
+    request.settings = packageSettings();
+    if (!request.sources.isEmpty())
+        request.output = OutputPath(outputFolder(), outputName(), request.sources.first(), outputKind());
+    const BuildOutcome outcome =
+        BuildSaver(request, [this](int k, int n) { showBuildProgress(k, n); });
+    lblBuildProgress->hide();
+    barBuildProgress->hide();
+    switch (outcome.failure) {
+    case Failure::NoSources:
         MessageService::message(QStringLiteral("Selecciona imagenes o un archivo Swf primero"), this);
         return;
-    }
-    if (saverType() == SaverType::Pictures && enabledEffects().isEmpty()) {
+    case Failure::NoEffects:
         MessageService::message(QStringLiteral("Selecciona al menos un efecto para el proyector scr "), this);
         return;
-    }
-    const QString output = OutputPath(outputFolder(), outputName(), sources.first(), outputKind());
-    bool done = false;
-    if (ExtractRuntime(QStringLiteral("exefile"), QStringLiteral("head"), output)) {
-        done = WritePackage(output, sources, packageSettings(), [this](int k, int n) { showBuildProgress(k, n); });
-        lblBuildProgress->hide();
-        barBuildProgress->hide();
-    }
-    if (done) {
+    case Failure::None:
         MessageService::box(QStringLiteral("Proceso hecho "), QStringLiteral("Informacion"), MsgIcon::Information,
                             MsgButtons::Ok, this);
         m_built = true;
-    } else {
-        // A runtime that could not be written fails the build as loudly as a failed
-        // writer, and leaves no partial file behind either.
-        if (QFileInfo::exists(output)) QFile::remove(output);
+        break;
+    default:
+        // The cause first where the user can act on it; then the build's own verdict. A
+        // runtime that could not be written fails as loudly as a failed writer.
+        if (outcome.failure == Failure::BeyondLimits) MessageService::message(outcome.detail, this);
+        if (outcome.failure == Failure::UnsupportedPicture)
+            MessageService::message(QStringLiteral("file not support"), this);
         MessageService::box(QStringLiteral("Proceso falló !"), QStringLiteral("Informacion"), MsgIcon::Information,
                             MsgButtons::Ok, this);
+        break;
     }
-    m_lastBuiltFile = output;
+    m_lastBuiltFile = request.output;
 }
 
 void TSaverForm::btnSetupClick()

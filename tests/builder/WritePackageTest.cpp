@@ -132,20 +132,26 @@ TEST_F(WritePackageTest, FailuresReturnFalse)
         const char *what;
         QStringList sources;
         QStringList music;
-        bool fileNotSupport;
+        BuildOutcome::Failure failure;
+        QString file;
     };
-    for (const Case &c : {Case{"corrupt jpeg", {good, dir.filePath("bad.jpg")}, {}, false},
-                          Case{"empty gif", {dir.filePath("empty.gif")}, {}, false},
-                          Case{"missing picture", {dir.filePath("none.jpg")}, {}, false},
-                          Case{"missing music", {good}, {dir.filePath("none.mp3")}, false},
-                          Case{"unsupported", {good, dir.filePath("pic.png")}, {}, true}}) {
+    using F = BuildOutcome::Failure;
+    for (const Case &c : {Case{"corrupt jpeg", {good, dir.filePath("bad.jpg")}, {}, F::BadPicture, dir.filePath("bad.jpg")},
+                          Case{"empty gif", {dir.filePath("empty.gif")}, {}, F::BadPicture, dir.filePath("empty.gif")},
+                          Case{"missing picture", {dir.filePath("none.jpg")}, {}, F::BadPicture, dir.filePath("none.jpg")},
+                          Case{"missing music", {good}, {dir.filePath("none.mp3")}, F::UnreadableSource, dir.filePath("none.mp3")},
+                          Case{"unsupported", {good, dir.filePath("pic.png")}, {}, F::UnsupportedPicture, dir.filePath("pic.png")}}) {
         SCOPED_TRACE(c.what);
         messages.calls.clear();
         writeBytes(out, RuntimeBytes);
         PackageSettings s = settings();
         s.musicFiles = c.music;
-        EXPECT_FALSE(WritePackage(out, c.sources, s));
-        EXPECT_EQ(messages.texts(), c.fileNotSupport ? QStringList{"file not support"} : QStringList{});
+        const BuildOutcome outcome = WritePackage(out, c.sources, s);
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.file, c.file) << "the outcome names the file at fault";
+        EXPECT_FALSE(outcome.detail.isEmpty());
+        EXPECT_TRUE(messages.calls.empty()) << "the writer shows nothing; its caller does";
     }
     // No output file to append to.
     EXPECT_FALSE(WritePackage(dir.filePath("absent.scr"), {good}, settings()));
@@ -167,8 +173,9 @@ TEST_F(WritePackageTest, ListsBeyondTheFormatAreRefusedBeforeWriting)
         QStringList sources;
         for (int i = 0; i < c.pictures; ++i) sources << good;
         EXPECT_FALSE(PackageLimitProblem(sources, s).isEmpty());
-        EXPECT_FALSE(WritePackage(out, sources, s));
-        EXPECT_EQ(messages.calls.size(), 1u);
+        const BuildOutcome outcome = WritePackage(out, sources, s);
+        EXPECT_EQ(outcome.failure, BuildOutcome::Failure::BeyondLimits);
+        EXPECT_EQ(outcome.detail, PackageLimitProblem(sources, s));
         EXPECT_EQ(readBytes(out), RuntimeBytes); // nothing appended
     }
     PackageSettings s = settings();

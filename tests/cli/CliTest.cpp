@@ -3,8 +3,11 @@
 #include "RecordingMedia.h"
 
 #include "cli/BuildOptions.h"
+#include "package/PackageFormat.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 TEST(EffectList, ParsesNumbersRangesAndAll)
 {
@@ -57,9 +60,10 @@ struct ToolRun {
     QString out, err;
 };
 
-ToolRun build(const QStringList &args)
+ToolRun build(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(NUVIRA_BUILD_TOOL, args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
@@ -171,6 +175,40 @@ TEST_F(RoundTrip, RefusalsLeaveNoFileBehind)
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
+    // A failed rebuild leaves the earlier saver of the same name as it was.
+    ASSERT_EQ(build({"--screen", "64x48", "-o", out, good}).code, 0);
+    const QByteArray earlier = readBytes(out);
+    EXPECT_NE(build({"--screen", "64x48", "-o", out, good, src.filePath("bad.jpg")}).code, 0);
+    EXPECT_EQ(readBytes(out), earlier);
+    EXPECT_EQ(QDir(src.path()).entryList({"out*"}, QDir::Files | QDir::Hidden), QStringList{"out.scr"});
+
     const ToolRun shortFile = build({"--inspect", src.filePath("pic.png")});
     EXPECT_NE(shortFile.code, 0);
+}
+
+TEST_F(RoundTrip, ADisplayThatNamesNoServerIsNeverNeeded)
+{
+    const QString a = writeJpeg(src, "a.jpg", flatImage(40, 30, Qt::red));
+    const QString out = src.filePath("out.scr");
+    // A stale forwarded display: set, but nothing answers there.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", "127.0.0.1:917");
+    struct Case {
+        const char *what;
+        QStringList screen;
+        QSize expected;
+    };
+    for (const Case &c : {Case{"with --screen", {"--screen", "64x48"}, QSize(64, 48)},
+                          Case{"without it: the usual size", {}, QSize(1920, 1080)}}) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = build(c.screen + QStringList{"-o", out, a}, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QByteArray bytes = readBytes(out);
+        const QString sizes = build({"--inspect", out}).out.section("sizes: ", 1).trimmed();
+        const qsizetype piece = sizes.toLongLong();
+        const QImage picture = DecodeJpegData(bytes.mid(bytes.size() - package::TrailerSize - piece, piece));
+        EXPECT_EQ(picture.size(), c.expected);
+    }
 }

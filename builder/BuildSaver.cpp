@@ -1,0 +1,30 @@
+#include "builder/BuildSaver.h"
+
+#include "builder/BuildCommand.h"
+
+#include <QSaveFile>
+
+using Failure = BuildOutcome::Failure;
+
+BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &progress,
+                        const std::atomic<bool> *cancel)
+{
+    if (request.sources.isEmpty()) return BuildOutcome::fail(Failure::NoSources);
+    if (request.settings.saverType == SaverType::Pictures && request.settings.enabledEffects.isEmpty())
+        return BuildOutcome::fail(Failure::NoEffects);
+    if (const QString problem = PackageLimitProblem(request.sources, request.settings); !problem.isEmpty())
+        return BuildOutcome::fail(Failure::BeyondLimits, {}, problem);
+
+    // QSaveFile writes beside the target and renames over it on commit; without a commit
+    // its temporary file is removed.
+    QSaveFile out(request.output);
+    if (!out.open(QIODevice::WriteOnly) || !WriteRuntime(QStringLiteral("exefile"), QStringLiteral("head"), out))
+        return BuildOutcome::fail(Failure::RuntimeNotWritten, request.output, out.errorString());
+    BuildOutcome outcome = WritePackage(out, request.sources, request.settings, progress, cancel);
+    if (!outcome) {
+        out.cancelWriting();
+        return outcome;
+    }
+    if (!out.commit()) return BuildOutcome::fail(Failure::WriteFailed, request.output, out.errorString());
+    return outcome;
+}
