@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -52,8 +53,13 @@ int inspect(const QString &path)
     }
     long long pieces = 0;
     for (auto s : t.sizes) pieces += s;
+    const long long runtimeSize = f.size() - package::TrailerSize - pieces;
     std::printf("file size: %lld\n", (long long)f.size());
-    std::printf("runtime size: %lld\n", (long long)(f.size() - package::TrailerSize - pieces));
+    if (runtimeSize >= 0)
+        std::printf("runtime size: %lld\n", runtimeSize);
+    else
+        std::printf("runtime size: none: the pieces need %lld bytes more than the file holds; the runtime refuses "
+                    "this package\n", -runtimeSize);
     std::printf("saver type: %d (%s)\n", t.saverType, t.isPictures() ? "pictures" : "flash");
     std::printf("music flag: %d\n", t.musicFlag);
     std::printf("file count: %d\n", t.fileCount);
@@ -64,15 +70,21 @@ int inspect(const QString &path)
         std::printf("music kinds:");
         for (auto k : t.musicKinds) std::printf(" %c", k);
         std::printf("\ninterval: %d\n", t.interval);
+        // The effects the runtime plays: flags of exactly 1, not excluded. Others are listed
+        // apart, since the runtime ignores them.
+        const auto usable = package::UsableEffects(t.effectFlags);
         std::printf("effects:");
+        for (int k : usable) std::printf(" %d", k);
+        std::printf("\nignored effect flags:");
         for (int k = 0; k < package::EffectFlagCount; ++k)
-            if (t.effectFlags[std::size_t(k)]) std::printf(" %d", k);
+            if (t.effectFlags[std::size_t(k)] && std::find(usable.begin(), usable.end(), k) == usable.end())
+                std::printf(" %d=%d", k, t.effectFlags[std::size_t(k)]);
         std::printf("\n");
     }
     std::printf("sizes:");
     for (auto s : t.sizes) std::printf(" %d", s);
     std::printf("\n");
-    return 0;
+    return runtimeSize >= 0 ? 0 : 1;
 }
 
 // Whether an X server answers at DISPLAY. A stale forwarded DISPLAY names none, and Qt's

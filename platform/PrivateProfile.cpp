@@ -7,14 +7,20 @@
 
 namespace {
 
-QStringList readLines(const QString &path)
+// The lines of a file, each without its line ending (LF, or CR LF in a file written that
+// way); only the ending goes, so a value that itself ends in CR keeps it.
+QStringList readLines(const QString &path, bool &crlf)
 {
     QFile f(path);
+    crlf = false;
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString text = QString::fromUtf8(f.readAll());
+    crlf = text.contains(QLatin1String("\r\n"));
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (crlf)
+        for (QString &line : lines)
+            if (line.endsWith('\r')) line.chop(1);
     return lines;
 }
 
@@ -64,7 +70,7 @@ QString resolve(const QString &fileName)
     return userFolder() + fileName;
 }
 
-Profile::Profile(const QString &fileName) : m_fileName(fileName), m_path(resolve(fileName)), m_lines(readLines(m_path)) {}
+Profile::Profile(const QString &fileName) : m_fileName(fileName), m_path(resolve(fileName)), m_lines(readLines(m_path, m_crlf)) {}
 
 QString Profile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
@@ -137,7 +143,12 @@ void Profile::save() const
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) throw writeError(m_fileName);
     QFile out(m_path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw writeError(m_fileName);
-    const QByteArray bytes = (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // A line whose text ends in CR would lose it to a reader of LF lines: such a file is
+    // written with CR LF endings, as it is when it was read that way.
+    bool crlf = m_crlf;
+    for (const QString &line : m_lines) crlf = crlf || line.endsWith('\r');
+    const QString ending = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QByteArray bytes = (m_lines.join(ending) + ending).toUtf8();
     if (out.write(bytes) != bytes.size() || !out.flush()) throw writeError(m_fileName);
     out.close();
     if (out.error() != QFileDevice::NoError) throw writeError(m_fileName);

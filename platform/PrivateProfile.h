@@ -43,6 +43,7 @@ private:
     QString m_fileName;
     QString m_path;
     QStringList m_lines;
+    bool m_crlf = false; // the file's lines end in CR LF
 };
 
 QString readString(const QString &fileName, const QString &section, const QString &key,

@@ -15,23 +15,24 @@ QString ensurePrivateFolder(const QString &folder)
     if (!dir.endsWith('/')) dir += '/';
     const QByteArray native = QFile::encodeName(dir.chopped(1));
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw TempPathError("cannot create " + native.toStdString() + ": " + std::strerror(errno));
+        throw TempPathError("No se puede crear la carpeta temporal " + native.toStdString() + ": " + std::strerror(errno));
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0)
-        throw TempPathError("cannot examine " + native.toStdString() + ": " + std::strerror(errno));
+        throw TempPathError("No se puede examinar la carpeta temporal " + native.toStdString() + ": " + std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
-        throw TempPathError(native.toStdString() + " is not a folder (or is a link)");
+        throw TempPathError("La carpeta temporal " + native.toStdString() + " no es una carpeta (o es un enlace)");
     if (st.st_uid != ::geteuid())
-        throw TempPathError(native.toStdString() + " belongs to another user");
+        throw TempPathError("La carpeta temporal " + native.toStdString() + " pertenece a otro usuario");
     if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        throw TempPathError("cannot make " + native.toStdString() + " private");
+        throw TempPathError("No se puede hacer privada la carpeta temporal " + native.toStdString());
     return dir;
 }
 
 QString path()
 {
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtimeDir.isEmpty()) {
+    // A relative path is ignored, as the XDG rules say.
+    if (runtimeDir.startsWith('/')) {
         QString base = QFile::decodeName(runtimeDir);
         if (!base.endsWith('/')) base += '/';
         return ensurePrivateFolder(base + "nuvira/");

@@ -110,7 +110,8 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
             if (!extractPiece(fd.get(), position, t.sizes[std::size_t(i)], MovieFileName(i)))
                 return false;
         }
-        media.startMovie(TempDir + MovieFileName(0));
+        // With no movie nothing is played (a stale movie of an earlier run least of all).
+        if (t.fileCount > 0) media.startMovie(TempDir + MovieFileName(0));
         return true;
     }
 

@@ -74,10 +74,11 @@ void TForm1::FormCreate()
     try {
         TempDir = TempPath::path();
     } catch (const TempPathError &e) {
-        // Without a private folder nothing can be extracted: the window stays black and
-        // only the close command ends it, as with an unreadable package.
+        // Without a private folder nothing can be extracted, so nothing can be shown:
+        // after the message the program ends.
         TempDir.clear();
-        MessageService::message(QString::fromLocal8Bit(e.what()));
+        MessageService::message(QString::fromUtf8(e.what()));
+        endShow();
     }
     qApp->installEventFilter(this);
     m_filterInstalled = true;
@@ -135,6 +136,11 @@ void TForm1::effectError()
 {
     MessageService::message(
         QStringLiteral("Error al cargar efectos, crealo otra vez este proyector de pantalla   !"));
+    endShow();
+}
+
+void TForm1::endShow()
+{
     // The request takes effect once start-up has returned to the event loop.
     m_endRequested = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

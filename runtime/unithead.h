@@ -78,6 +78,7 @@ private:
     QString m_packagePath;
     bool m_closed = false;
     bool m_endRequested = false;
+    void endShow(); // ends the program once start-up is over
     bool m_filterInstalled = false;
     // The key event last handed to FormKeyDown and the widget it was aimed at: a key a
     // child ignores travels up to its parents as the same event, and must count once.

@@ -212,3 +212,31 @@ TEST_F(RoundTrip, ADisplayThatNamesNoServerIsNeverNeeded)
         EXPECT_EQ(picture.size(), c.expected);
     }
 }
+
+TEST_F(RoundTrip, InspectShowsWhatTheRuntimeWouldDo)
+{
+    package::Trailer t;
+    t.fileCount = 1;
+    t.quitMode = 1;
+    t.interval = 5;
+    t.effectFlags[1] = 1;
+    t.effectFlags[8] = 2;  // not exactly 1: the runtime ignores it
+    t.effectFlags[7] = 1;  // excluded: ignored too
+    t.sizes = {100};
+    const auto trailer = package::WriteTrailer(t);
+    const QByteArray tail(reinterpret_cast<const char *>(trailer.data()), package::TrailerSize);
+
+    writeBytes(src.filePath("fits.scr"), QByteArray(50, 'r') + QByteArray(100, 'p') + tail);
+    const ToolRun fits = build({"--inspect", src.filePath("fits.scr")});
+    EXPECT_EQ(fits.code, 0);
+    EXPECT_TRUE(fits.out.contains("runtime size: 50\n"));
+    EXPECT_TRUE(fits.out.contains("effects: 1\n")) << fits.out.toStdString();
+    EXPECT_TRUE(fits.out.contains("ignored effect flags: 7=1 8=2\n")) << fits.out.toStdString();
+
+    // Pieces that do not fit before the trailer: no negative size, but the refusal.
+    writeBytes(src.filePath("short.scr"), QByteArray(40, 'p') + tail);
+    const ToolRun shortOne = build({"--inspect", src.filePath("short.scr")});
+    EXPECT_NE(shortOne.code, 0);
+    EXPECT_TRUE(shortOne.out.contains("the runtime refuses this package")) << shortOne.out.toStdString();
+    EXPECT_FALSE(shortOne.out.contains("runtime size: -"));
+}

@@ -51,6 +51,29 @@ TEST_F(ProfileTest, WritesReplaceOneKeyKeepOrderAndAppendNewKeysToTheirSection)
     EXPECT_EQ(readAll(file), "[First]\nA=1\nB=two\nD=4\n\n[Second]\nC=3\n\n[Third]\nE=5\n");
 }
 
+TEST_F(ProfileTest, OnlyTheLineEndingIsTrimmedSoValuesEndingInCRSurviveSaves)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QString expected;
+    };
+    for (const Case &c : {Case{"CR CR LF", "[S]\r\nA=value\r\r\nB=1\r\n", "value\r"},
+                          Case{"CR LF", "[S]\r\nA=value\r\nB=1\r\n", "value"},
+                          Case{"LF", "[S]\nA=value\nB=1\n", "value"}}) {
+        SCOPED_TRACE(c.what);
+        writeAll(file, c.file);
+        EXPECT_EQ(PrivateProfile::readString(file, "S", "A", "-"), c.expected);
+        for (int save = 0; save < 3; ++save) PrivateProfile::writeString(file, "S", "B", QString::number(save));
+        EXPECT_EQ(PrivateProfile::readString(file, "S", "A", "-"), c.expected);
+    }
+    // A value written with a CR of its own reads back with it.
+    writeAll(file, "[S]\nA=1\n");
+    PrivateProfile::writeString(file, "S", "A", "ends\r");
+    PrivateProfile::writeString(file, "S", "B", "2");
+    EXPECT_EQ(PrivateProfile::readString(file, "S", "A", "-"), "ends\r");
+}
+
 TEST_F(ProfileTest, ReadingGivesDefaultsForWhatIsMissingOrNoInteger)
 {
     writeAll(file, "[S]\nnum=12\nword=abc\nhalf=3x\nname=  with blanks  \n");

@@ -146,6 +146,18 @@ TEST_F(LoadPackageTest, FlashPackage)
     EXPECT_EQ(state.EffectCount, 0);
 }
 
+TEST_F(LoadPackageTest, AFlashPackageWithoutMoviesPlaysNothing)
+{
+    // A movie left by an earlier run must not be taken for this package's.
+    ASSERT_TRUE(testmedia::WriteFile(TempDir + "fscreen0.swf", "FWS stale movie"));
+    package::Trailer t;
+    t.saverType = package::FlashSaver;
+    t.quitMode = 3;
+    EXPECT_TRUE(LoadPackage(write(assemble({}, t)), state, media));
+    EXPECT_EQ(media.calls, QStringList{"showFlash"});
+    EXPECT_EQ(state.FileCount, 0);
+}
+
 TEST_F(LoadPackageTest, ASecondRunReplacesFilesAndLeavesHigherIndexes)
 {
     const QByteArray a(50, 'a'), b(60, 'b'), c(70, 'c');
@@ -247,5 +259,8 @@ TEST(TempPath, PrivateFolderIsCheckedAndCreated)
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.path()));
     EXPECT_EQ(TempPath::path(), work.path() + "/nuvira/");
+    // A relative one is ignored, as the XDG rules say.
+    qputenv("XDG_RUNTIME_DIR", "relative/run");
+    EXPECT_EQ(TempPath::path(), QStringLiteral("/tmp/nuvira-%1/").arg(::geteuid()));
     if (saved.isEmpty()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", saved);
 }

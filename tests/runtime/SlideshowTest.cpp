@@ -1,6 +1,7 @@
 // The picture branch of the slideshow timer, ticked by hand so every tick is seen.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +181,19 @@ TEST_F(Slideshow, EmptyOrUnreadablePackageLeavesTheWindowBlack)
     for (int i = 0; i < 3; ++i) f.SlidingTimerTimer();
     EXPECT_FALSE(f.ImageShow1->Busy());
     EXPECT_TRUE(f.ImageShow1->Picture().isNull());
+}
+
+TEST_F(Slideshow, ARefusedTemporaryFolderIsReportedThenEndsTheProgram)
+{
+    const QString package = PicturePackage(env.dir(), {Jpeg({8, 8}, Qt::red)}, PictureOptions{});
+    // Someone put a link where the private folder belongs.
+    QDir(env.tempDir()).removeRecursively();
+    ASSERT_TRUE(QFile::link(env.dir(), env.tempDir().chopped(1)));
+    TForm1 f(package);
+    ASSERT_EQ(env.messages.calls.size(), 1u);
+    EXPECT_TRUE(env.messages.calls[0].text.contains("enlace")) << env.messages.calls[0].text.toStdString();
+    EXPECT_TRUE(f.endRequested()) << "nothing can be shown: the program ends after the message";
+    EXPECT_EQ(f.FileCount, 0);
 }
 
 TEST_F(Slideshow, NoUsableEffectEndsTheProgramWithTheTaskbarShown)
