@@ -1,3 +1,17 @@
+# nuvira_library(<target> <folder> SOURCES...): a static library of one folder. Its code and
+# its users include its headers as "<folder>/Name.h" through an include folder that holds
+# that one folder only, so a library sees just the folders it links: an include against
+# the order of dependencies fails to build.
+function(nuvira_library target folder)
+  add_library(${target} STATIC ${ARGN})
+  set(dir ${PROJECT_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${dir}/${folder})
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${dir})
+endfunction()
+
 # nuvira_test(<name> [NO_MAIN] SOURCES ... LIBS ...): a GoogleTest program registered with
 # CTest. Unless NO_MAIN is given it gets tests/TestMain.cpp, whose main creates a
 # QApplication. Tests run headless: Qt offscreen, SDL with the dummy audio driver.

@@ -153,8 +153,6 @@ std::int64_t nowMs() {
     return clock.elapsed();
 }
 
-Mix_Music *asMusic(void *p) { return static_cast<Mix_Music *>(p); }
-
 Mix_MusicType mixTypeFor(MediaDevice device) {
     switch (device) {
     case MediaDevice::Midi: return MUS_MID;
@@ -172,11 +170,11 @@ constexpr int ErrorPlayRefused = 2;
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
+void MusicDeleter::operator()(_Mix_Music *music) const { Mix_FreeMusic(music); }
+
 MediaPlayer::~MediaPlayer() {
-    if (!m_music) return;
-    MusicChannel::instance().forget(this);
-    Mix_FreeMusic(asMusic(m_music));
-    m_music = nullptr;
+    // The channel lets go of this player before its track is freed.
+    if (m_music) MusicChannel::instance().forget(this);
 }
 
 void MediaPlayer::setFileName(const QString &path) { m_fileName = path; }
@@ -251,8 +249,7 @@ void MediaPlayer::stopMusic(MediaNotifyValue how) {
 void MediaPlayer::closeDevice() {
     stopMusic(MediaNotifyValue::Aborted);
     MusicChannel::instance().forget(this);
-    if (m_music) Mix_FreeMusic(asMusic(m_music));
-    m_music = nullptr;
+    m_music.reset();
     m_device = MediaDevice::None;
     m_length = 0;
     m_ended = false;
@@ -313,7 +310,7 @@ void MediaPlayer::Open() {
         }
         if (!music) throw MediaError(firstError.empty() ? "Unrecognized audio format" : firstError);
 
-        m_music = music;
+        m_music.reset(music);
         m_device = device;
         m_ended = false;
         m_stoppedPosition = 0;
@@ -347,7 +344,7 @@ void MediaPlayer::Play() {
         if (report) queueNotify(MediaNotifyValue::Failure);
         return;
     }
-    if (!MusicChannel::instance().start(this, asMusic(m_music))) {
+    if (!MusicChannel::instance().start(this, m_music.get())) {
         setError(ErrorPlayRefused, QString::fromUtf8(Mix_GetError()));
         if (report) queueNotify(MediaNotifyValue::Failure);
         return;
@@ -386,7 +383,7 @@ MediaMode MediaPlayer::Mode() const {
 std::int64_t MediaPlayer::livePosition() const {
     std::int64_t pos = -1;
     if (m_music && MusicChannel::instance().owner() == this) {
-        const double seconds = Mix_GetMusicPosition(asMusic(m_music));
+        const double seconds = Mix_GetMusicPosition(m_music.get());
         if (seconds >= 0) pos = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
     }
     if (pos < 0) pos = nowMs() - m_playStartMs;

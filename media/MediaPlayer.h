@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,11 @@ enum class MediaNotifyValue {
     Superseded,  // another Play (on this or another player) took over the music
     Aborted,     // Close, a new Open, or destroying the player stopped it
     Failure,     // the command failed (a refused Open or Play)
+};
+
+struct _Mix_Music; // SDL_mixer's track, Mix_Music
+struct MusicDeleter {
+    void operator()(_Mix_Music *music) const;
 };
 
 class MediaPlayer : public QObject {
@@ -127,7 +133,7 @@ private:
 
     QString m_fileName;
     MediaDevice m_device = MediaDevice::None;
-    void *m_music = nullptr;          // Mix_Music*, owned
+    std::unique_ptr<_Mix_Music, MusicDeleter> m_music; // the open track
     std::int64_t m_length = 0;        // ms; -1 while unknown
     bool m_playing = false;           // this player owns the music stream and it plays
     bool m_ended = false;             // the last play reached its end

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -141,17 +142,17 @@ void Profile::writeInteger(const QString &section, const QString &key, int value
 void Profile::save() const
 {
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) throw writeError(m_fileName);
-    QFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw writeError(m_fileName);
+    // Written beside the file and renamed over it: a crash or a full disk never leaves half
+    // a project file.
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) throw writeError(m_fileName);
     // A line whose text ends in CR would lose it to a reader of LF lines: such a file is
     // written with CR LF endings, as it is when it was read that way.
     bool crlf = m_crlf;
     for (const QString &line : m_lines) crlf = crlf || line.endsWith('\r');
     const QString ending = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray bytes = (m_lines.join(ending) + ending).toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.flush()) throw writeError(m_fileName);
-    out.close();
-    if (out.error() != QFileDevice::NoError) throw writeError(m_fileName);
+    if (out.write(bytes) != bytes.size() || !out.commit()) throw writeError(m_fileName);
 }
 
 QString readString(const QString &fileName, const QString &section, const QString &key,
