@@ -10,17 +10,17 @@
 
 #include "builder/BuildOutcome.h"
 #include "builder/PicturePreparation.h"
+#include "package/PackageFormat.h"
 
 class QFileDevice;
 
-// The kind of screensaver: one byte, pictures or Flash movies.
-enum class SaverType : unsigned char { Pictures = 0, Flash = 1 };
+using package::SaverType;
 
 // What the writer takes from the project besides the output path and the source list.
 struct PackageSettings {
     SaverType saverType = SaverType::Pictures;
     QStringList musicFiles;   // in playing order (pictures only)
-    int quitRule = 1;         // QuitMode 1..5
+    int quitRule = int(package::QuitRule::MouseMove); // QuitMode 1..5
     int delaySeconds = 5;     // interval between pictures
     QList<int> enabledEffects; // effect numbers
     MaskOption mask;          // the hidden mask option of picture preparation

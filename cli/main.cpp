@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     PackageSettings &s = request.settings;
     s.saverType = o.flash ? SaverType::Flash : SaverType::Pictures;
     s.musicFiles = o.music;
-    s.quitRule = o.quit.value_or(o.flash ? 3 : 1);
+    s.quitRule = o.quit.value_or(int(o.flash ? package::QuitRule::KeyPress : package::QuitRule::MouseMove));
     s.delaySeconds = o.delay;
     s.enabledEffects = o.effects;
     s.mask.checked = false;

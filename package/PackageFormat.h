@@ -16,6 +16,15 @@ inline constexpr int SizeTableOffset = 200;
 inline constexpr int SizeTableSize = 400;
 inline constexpr int SizeTableEntries = SizeTableSize / 4; // 100
 
+// The kind of screensaver as the creator holds it: one byte, pictures or Flash movies.
+enum class SaverType : unsigned char { Pictures = 0, Flash = 1 };
+
+// The rule that closes a show (QuitMode), as the package carries it.
+enum class QuitRule : std::int32_t { MouseMove = 1, Click = 2, KeyPress = 3, Any = 4, CloseCommandOnly = 5 };
+inline bool QuitsOnMouseMove(int quitMode) { return quitMode == int(QuitRule::MouseMove) || quitMode == int(QuitRule::Any); }
+inline bool QuitsOnClick(int quitMode) { return quitMode == int(QuitRule::Click) || quitMode == int(QuitRule::Any); }
+inline bool QuitsOnKey(int quitMode) { return quitMode == int(QuitRule::KeyPress) || quitMode == int(QuitRule::Any); }
+
 // Saver type byte (offset 0).
 inline constexpr std::uint8_t PictureSaver = 14;
 inline constexpr std::uint8_t FlashSaver = 15;

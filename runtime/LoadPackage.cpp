@@ -121,7 +121,7 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
     state.MusicCount = t.musicCount();
     state.QuitMode = t.quitMode;
     state.MusicKinds = QByteArray(reinterpret_cast<const char *>(t.musicKinds.data()), qsizetype(t.musicKinds.size()));
-    if (state.QuitMode == 1 || state.QuitMode == 4) media.hidePointer();
+    if (package::QuitsOnMouseMove(state.QuitMode)) media.hidePointer();
     state.RefPos = media.pointerPosition();
 
     for (int i = t.fileCount - 1; i >= 0; --i) {

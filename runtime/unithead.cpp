@@ -251,12 +251,12 @@ bool TForm1::AppMessage(QObject *, QEvent *event)
         const auto *me = static_cast<QMouseEvent *>(event);
         const bool right = me->button() == Qt::RightButton;
         const bool left = me->button() == Qt::LeftButton;
-        if ((left || right) && (QuitMode == 2 || QuitMode == 4)) close();
+        if ((left || right) && package::QuitsOnClick(QuitMode)) close();
         // No control ever sees a right-button press.
         return right;
     }
     if (event->type() == QEvent::MouseMove) {
-        if (QuitMode == 1 || QuitMode == 4) ++MoveCount;
+        if (package::QuitsOnMouseMove(QuitMode)) ++MoveCount;
         CurPos = pointerPosition();
         if (MoveCount > 3) {
             // Signed differences: only right of or below the load-time point closes.
@@ -291,7 +291,7 @@ bool TForm1::isCloseCommand(int key, Qt::KeyboardModifiers shift)
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (key == Qt::Key_Space && SimulatingKey) return; // the Flash sizing's own key
-    if (QuitMode == 3 || QuitMode == 4 || isCloseCommand(key, shift)) close();
+    if (package::QuitsOnKey(QuitMode) || isCloseCommand(key, shift)) close();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
