@@ -22,7 +22,7 @@ function(nuvira_test name)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} nuvira_test_doubles Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

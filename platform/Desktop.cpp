@@ -4,17 +4,11 @@
 
 #include <QStandardPaths>
 
-namespace {
-Desktop *installed = nullptr;
-}
-
-Desktop &Desktop::current()
+Desktop &Desktop::real()
 {
     static SystemDesktop real;
-    return installed ? *installed : real;
+    return real;
 }
-
-void Desktop::install(Desktop *desktop) { installed = desktop; }
 
 void SystemDesktop::broadcastSettingsChange() {}
 
@@ -32,6 +26,3 @@ void SystemDesktop::openScreensaverSettings()
     const QString program = settingsProgram();
     if (!program.isEmpty()) Process::current().startDetached(program, {});
 }
-
-RecordingDesktop::RecordingDesktop() { install(this); }
-RecordingDesktop::~RecordingDesktop() { install(nullptr); }

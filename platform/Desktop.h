@@ -4,18 +4,17 @@
 // first (a Linux desktop has nothing to broadcast) and starts the first of
 // xscreensaver-settings, xscreensaver-demo found on PATH for the second; tests install a
 // RecordingDesktop.
+#include "platform/ReplaceableService.h"
 #include <QString>
 
-class Desktop {
+class Desktop : public ReplaceableService<Desktop> {
 public:
     virtual ~Desktop() = default;
     virtual void broadcastSettingsChange() = 0;
     // Starts the screensaver settings without waiting; a failure is not reported.
     virtual void openScreensaverSettings() = 0;
 
-    static Desktop &current();
-    // Installs a service (not owned); nullptr goes back to the real one.
-    static void install(Desktop *desktop);
+    static Desktop &real(); // the implementation of this system
 };
 
 class SystemDesktop : public Desktop {
@@ -24,16 +23,4 @@ public:
     void openScreensaverSettings() override;
     // The settings program that openScreensaverSettings would start, or empty.
     static QString settingsProgram();
-};
-
-// Counts the calls instead of acting. Installs itself for its lifetime.
-class RecordingDesktop : public Desktop {
-public:
-    RecordingDesktop();
-    ~RecordingDesktop() override;
-    void broadcastSettingsChange() override { ++broadcasts; }
-    void openScreensaverSettings() override { ++settingsOpened; }
-
-    int broadcasts = 0;
-    int settingsOpened = 0;
 };

@@ -8,8 +8,6 @@
 #include <QPixmap>
 
 namespace {
-FileDialogs *installed = nullptr;
-
 // The last filter chosen in each named dialog.
 QHash<QString, QString> &lastFilters()
 {
@@ -18,13 +16,11 @@ QHash<QString, QString> &lastFilters()
 }
 }
 
-FileDialogs &FileDialogs::current()
+FileDialogs &FileDialogs::real()
 {
     static QtFileDialogs real;
-    return installed ? *installed : real;
+    return real;
 }
-
-void FileDialogs::install(FileDialogs *dialogs) { installed = dialogs; }
 
 QStringList FileDialogs::qtFilters(const QString &filter)
 {
@@ -86,26 +82,4 @@ QString QtFileDialogs::pickFolder(QWidget *owner, const QString &title)
 {
     return QFileDialog::getExistingDirectory(owner, title, QString(),
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-}
-
-ScriptedFileDialogs::ScriptedFileDialogs() { install(this); }
-ScriptedFileDialogs::~ScriptedFileDialogs() { install(nullptr); }
-
-QStringList ScriptedFileDialogs::openFiles(QWidget *, const QString &dialogName, const QString &filter,
-                                           bool picturePreview)
-{
-    openCalls.push_back({dialogName, filter, picturePreview});
-    if (openAnswers.empty()) return {};
-    QStringList answer = openAnswers.front();
-    openAnswers.pop_front();
-    return answer;
-}
-
-QString ScriptedFileDialogs::pickFolder(QWidget *, const QString &title)
-{
-    folderTitles << title;
-    if (folderAnswers.empty()) return {};
-    QString answer = folderAnswers.front();
-    folderAnswers.pop_front();
-    return answer;
 }

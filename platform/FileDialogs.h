@@ -2,6 +2,7 @@
 // The open dialogs and the folder picker, reached through an interface so tests can
 // script them. Filters are given in the system's own form, descriptions and patterns
 // alternating and separated by "|" ("Musica (mp3)|*.mp3|..."), and converted for Qt.
+#include "platform/ReplaceableService.h"
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -9,7 +10,7 @@
 
 class QWidget;
 
-class FileDialogs {
+class FileDialogs : public ReplaceableService<FileDialogs> {
 public:
     virtual ~FileDialogs() = default;
     // Opens a multi-selection open dialog. dialogName tells the dialogs of a window
@@ -21,9 +22,7 @@ public:
     // Lets the user choose a folder; returns it, or an empty string when cancelled.
     virtual QString pickFolder(QWidget *owner, const QString &title) = 0;
 
-    static FileDialogs &current();
-    // Installs a service (not owned); nullptr goes back to the real one.
-    static void install(FileDialogs *dialogs);
+    static FileDialogs &real(); // the implementation of this system
 
     // "desc|pat1;pat2|desc2|pat3" -> {"desc (pat1 pat2 PAT1 PAT2)", "desc2 (pat3 PAT3)"}.
     // Patterns get their upper-case forms too, because names on Linux are case-sensitive
@@ -36,25 +35,4 @@ public:
     QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
                           bool picturePreview) override;
     QString pickFolder(QWidget *owner, const QString &title) override;
-};
-
-// Answers from a script and records what was asked. An empty script cancels.
-// Installs itself for its lifetime.
-class ScriptedFileDialogs : public FileDialogs {
-public:
-    struct OpenCall {
-        QString dialogName;
-        QString filter;
-        bool picturePreview = false;
-    };
-    ScriptedFileDialogs();
-    ~ScriptedFileDialogs() override;
-    QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                          bool picturePreview) override;
-    QString pickFolder(QWidget *owner, const QString &title) override;
-
-    std::deque<QStringList> openAnswers;
-    std::deque<QString> folderAnswers;
-    std::vector<OpenCall> openCalls;
-    QStringList folderTitles;
 };

@@ -3,17 +3,11 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-namespace {
-MessageService *installed = nullptr;
-}
-
-MessageService &MessageService::current()
+MessageService &MessageService::real()
 {
     static QtMessageService real;
-    return installed ? *installed : real;
+    return real;
 }
-
-void MessageService::install(MessageService *service) { installed = service; }
 
 void MessageService::message(const QString &text, QWidget *owner)
 {
@@ -42,25 +36,4 @@ MsgAnswer QtMessageService::show(const MessageBoxCall &box, QWidget *owner)
     const int r = mb.exec();
     if (box.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
-}
-
-RecordingMessageService::RecordingMessageService() { install(this); }
-RecordingMessageService::~RecordingMessageService() { install(nullptr); }
-
-MsgAnswer RecordingMessageService::show(const MessageBoxCall &box, QWidget *)
-{
-    calls.push_back(box);
-    if (!answers.empty()) {
-        const MsgAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    return box.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-}
-
-QStringList RecordingMessageService::texts() const
-{
-    QStringList out;
-    for (const auto &c : calls) out << c.text;
-    return out;
 }

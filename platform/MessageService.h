@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes with the system's fixed texts. Code asks the current service to show a
 // box; the real one uses QMessageBox, tests install a RecordingMessageService.
+#include "platform/ReplaceableService.h"
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -19,15 +20,12 @@ struct MessageBoxCall {
     MsgButtons buttons = MsgButtons::Ok;
 };
 
-class MessageService {
+class MessageService : public ReplaceableService<MessageService> {
 public:
     virtual ~MessageService() = default;
     virtual MsgAnswer show(const MessageBoxCall &box, QWidget *owner) = 0;
 
-    // The service in use; a QMessageBox one unless a test installed another.
-    static MessageService &current();
-    // Installs a service (not owned); nullptr goes back to the QMessageBox one.
-    static void install(MessageService *service);
+    static MessageService &real(); // the implementation of this system
 
     // The plain message: the text, OK, the application title as caption, no icon.
     static void message(const QString &text, QWidget *owner = nullptr);
@@ -38,17 +36,4 @@ public:
 class QtMessageService : public MessageService {
 public:
     MsgAnswer show(const MessageBoxCall &box, QWidget *owner) override;
-};
-
-// Records every box and answers from a script (Yes/No boxes default to No when the
-// script is empty). Installs itself for its lifetime.
-class RecordingMessageService : public MessageService {
-public:
-    RecordingMessageService();
-    ~RecordingMessageService() override;
-    MsgAnswer show(const MessageBoxCall &box, QWidget *owner) override;
-
-    std::vector<MessageBoxCall> calls;
-    std::deque<MsgAnswer> answers;
-    QStringList texts() const;
 };

@@ -2,28 +2,13 @@
 
 #include <QProcess>
 
-namespace {
-Process *installed = nullptr;
-}
-
-Process &Process::current()
+Process &Process::real()
 {
     static SystemProcess real;
-    return installed ? *installed : real;
+    return real;
 }
-
-void Process::install(Process *process) { installed = process; }
 
 bool SystemProcess::startDetached(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments);
-}
-
-RecordingProcess::RecordingProcess() { install(this); }
-RecordingProcess::~RecordingProcess() { install(nullptr); }
-
-bool RecordingProcess::startDetached(const QString &program, const QStringList &arguments)
-{
-    calls.push_back({program, arguments});
-    return true;
 }

@@ -1,36 +1,21 @@
 #pragma once
 // Starting a program without waiting for it. The real service uses QProcess; tests
 // install a RecordingProcess.
+#include "platform/ReplaceableService.h"
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-class Process {
+class Process : public ReplaceableService<Process> {
 public:
     virtual ~Process() = default;
     // Returns whether the program was started.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
 
-    static Process &current();
-    // Installs a service (not owned); nullptr goes back to the real one.
-    static void install(Process *process);
+    static Process &real(); // the implementation of this system
 };
 
 class SystemProcess : public Process {
 public:
     bool startDetached(const QString &program, const QStringList &arguments) override;
-};
-
-// Records the programs it was asked to start. Installs itself for its lifetime.
-class RecordingProcess : public Process {
-public:
-    struct Call {
-        QString program;
-        QStringList arguments;
-    };
-    RecordingProcess();
-    ~RecordingProcess() override;
-    bool startDetached(const QString &program, const QStringList &arguments) override;
-
-    std::vector<Call> calls;
 };

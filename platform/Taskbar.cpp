@@ -1,28 +1,7 @@
 #include "platform/Taskbar.h"
 
-namespace {
-Taskbar *installed = nullptr;
-}
-
-Taskbar &Taskbar::current()
+Taskbar &Taskbar::real()
 {
     static DesktopTaskbar desktop;
-    return installed ? *installed : desktop;
-}
-
-void Taskbar::install(Taskbar *taskbar) { installed = taskbar; }
-
-RecordingTaskbar::RecordingTaskbar() { install(this); }
-RecordingTaskbar::~RecordingTaskbar() { install(nullptr); }
-
-void RecordingTaskbar::hideBar()
-{
-    calls << QStringLiteral("hide");
-    visible = false;
-}
-
-void RecordingTaskbar::showBar()
-{
-    calls << QStringLiteral("show");
-    visible = true;
+    return desktop;
 }

@@ -3,18 +3,16 @@
 // On Linux there is no single taskbar window to hide: the full-screen window stays on top
 // of the panels, so the real implementation does nothing. A test installs a
 // RecordingTaskbar to see the calls.
+#include "platform/ReplaceableService.h"
 #include <QStringList>
 
-class Taskbar {
+class Taskbar : public ReplaceableService<Taskbar> {
 public:
     virtual ~Taskbar() = default;
     virtual void hideBar() = 0;
     virtual void showBar() = 0;
 
-    // The taskbar in use; the desktop one unless a test installed another.
-    static Taskbar &current();
-    // Installs a taskbar (not owned); nullptr goes back to the desktop one.
-    static void install(Taskbar *taskbar);
+    static Taskbar &real(); // the implementation of this system
 
     static void hide() { current().hideBar(); }
     static void show() { current().showBar(); }
@@ -24,17 +22,4 @@ class DesktopTaskbar : public Taskbar {
 public:
     void hideBar() override {}
     void showBar() override {}
-};
-
-// Records "hide" and "show" in order and keeps whether the bar is visible now.
-// Installs itself for its lifetime.
-class RecordingTaskbar : public Taskbar {
-public:
-    RecordingTaskbar();
-    ~RecordingTaskbar() override;
-    void hideBar() override;
-    void showBar() override;
-
-    QStringList calls;
-    bool visible = true;
 };

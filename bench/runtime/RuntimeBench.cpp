@@ -31,6 +31,7 @@
 #include "platform/Application.h"
 #include "platform/MessageService.h"
 #include "runtime/unithead.h"
+#include "tests/support/PlatformDoubles.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "builder/WritePackage.h"
 #include "package/PackageFormat.h"
 #include "platform/MessageService.h"
+#include "tests/support/PlatformDoubles.h"
 
 #include <gtest/gtest.h>
 

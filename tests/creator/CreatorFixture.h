@@ -9,6 +9,7 @@
 #include "platform/Process.h"
 #include "platform/Resources.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/PlatformDoubles.h"
 
 #include <QColor>
 #include <QDir>

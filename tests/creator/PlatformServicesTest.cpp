@@ -7,6 +7,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/PlatformDoubles.h"
 
 #include <QDir>
 #include <QFile>

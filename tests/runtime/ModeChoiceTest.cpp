@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "runtime/ModeChoice.h"
 #include "runtime/Unitprewin.h"
+#include "tests/support/PlatformDoubles.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "platform/Taskbar.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/PlatformDoubles.h"
 
 namespace fixtures {
 
