@@ -1,12 +1,12 @@
 #include "effects/ImageShow.h"
 
 #include "effects/ShowEffect.h"
+#include "platform/PictureFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QEventLoop>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -369,17 +369,17 @@ void TCustomImageShow::SetPicture(const QImage &value)
 }
 
 namespace {
+// Within the picture memory budget: a package's picture is read from a file anyone may
+// have handed over.
 bool ReadImage(const QString &fileName, QImage &out, QString *error)
 {
-    QImageReader reader(fileName);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, reader.errorString());
+    try {
+        out = ReadPicture(fileName);
+        return true;
+    } catch (const PictureError &e) {
+        if (error) *error = QString::fromStdString(e.what());
         return false;
     }
-    out = image;
-    return true;
 }
 } // namespace
 

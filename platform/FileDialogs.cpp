@@ -1,9 +1,10 @@
 #include "platform/FileDialogs.h"
+#include "platform/PictureFile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHash>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
@@ -63,11 +64,12 @@ QStringList QtFileDialogs::openFiles(QWidget *owner, const QString &dialogName, 
         if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
             grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
         QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (size.isValid()) reader.setScaledSize(size.scaled(preview->size(), Qt::KeepAspectRatio));
-            const QImage image = reader.read();
+            // Read within the picture memory budget; what cannot be read shows nothing.
+            QImage image;
+            if (QFileInfo(path).isFile()) try {
+                    image = ReadPicture(path).scaled(preview->size(), Qt::KeepAspectRatio);
+                } catch (const PictureError &) {
+                }
             if (image.isNull()) preview->clear();
             else preview->setPixmap(QPixmap::fromImage(image));
         });

@@ -1,0 +1,237 @@
+#include "platform/PictureFile.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+// clang-format off: jpeglib.h needs stdio.h first, jerror.h needs jpeglib.h
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <memory>
+
+// RGB32 keeps pixels as 32-bit 0xffRRGGBB words: blue, green, red, unused in memory on a
+// little-endian machine, which is libjpeg-turbo's extended BGRX layout.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixel layout assumes little-endian");
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return. We jump back
+// to the call site, which turns the message into an exception after libjpeg's frames
+// are gone.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void failWith(j_common_ptr cinfo, const char *text)
+{
+    auto *err = reinterpret_cast<JpegErrorManager *>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
+    std::longjmp(err->jump, 1);
+}
+
+void onJpegError(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    failWith(cinfo, text);
+}
+
+// Warnings are dropped but one: the entropy decoder ran into a marker (or the end of the
+// data) while its scan still needed bits. libjpeg would decode zeros for the rest of the
+// declared picture, which for a few hundred bytes declaring a huge size means seconds of
+// work on nothing; the file is cut short or broken, so it is refused at once.
+void onJpegMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
+        failWith(cinfo, "the data ends before the picture does (cut short or corrupt)");
+}
+
+void onJpegProgress(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegMaxScans)
+        failWith(cinfo, "too many scans");
+}
+
+void initErrors(JpegErrorManager &err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = onJpegError;
+    err.pub.emit_message = onJpegMessage;
+    err.message[0] = 0;
+}
+
+qint64 roundUp(qint64 value, qint64 step) { return (value + step - 1) / step * step; }
+
+// Bytes decoding takes at once besides the input: the RGB32 picture and, when the file
+// has more than one scan, libjpeg's coefficient buffer of the whole picture (one 64-entry
+// block of 16-bit values per 8 x 8 block of each component).
+qint64 decodingBytes(j_decompress_ptr cinfo, qint64 *pictureBytes)
+{
+    *pictureBytes = qint64(cinfo->output_width) * cinfo->output_height * 4;
+    qint64 coefficients = 0;
+    if (jpeg_has_multiple_scans(cinfo))
+        for (int ci = 0; ci < cinfo->num_components; ++ci) {
+            const jpeg_component_info &c = cinfo->comp_info[ci];
+            coefficients += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                            roundUp(c.height_in_blocks, c.v_samp_factor) * qint64(sizeof(JBLOCK));
+        }
+    return *pictureBytes + coefficients;
+}
+
+// Decodes into *image; returns false with err.message set on failure. Kept free of
+// objects with destructors because a libjpeg error jumps out of it.
+bool decodeInto(const unsigned char *data, unsigned long size, QImage *image, JpegErrorManager &err)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress;
+    initErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    progress.progress_monitor = onJpegProgress;
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&cinfo);
+    qint64 pictureBytes = 0;
+    const qint64 needed = qint64(size) + decodingBytes(&cinfo, &pictureBytes);
+    if (needed > PictureMemoryBudget) {
+        std::snprintf(err.message, sizeof err.message,
+                      "picture too large: %u x %u needs %lld MB to decode, more than the %lld MB allowed",
+                      cinfo.output_width, cinfo.output_height, needed >> 20, PictureMemoryBudget >> 20);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // libjpeg's own large buffers stay within what is left; past it, it fails cleanly.
+    cinfo.mem->max_memory_to_use = long(PictureMemoryBudget - pictureBytes - qint64(size));
+    jpeg_start_decompress(&cinfo);
+    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (image->isNull()) {
+        std::strcpy(err.message, "not enough memory for the picture");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+bool encodeFrom(const QImage &image, int quality, unsigned char **out, unsigned long *outSize,
+                JpegErrorManager &err)
+{
+    jpeg_compress_struct cinfo;
+    initErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, outSize);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);          // baseline, JFIF, YCbCr colour
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+std::string fileError(const char *what, const QString &path, const QFile &f)
+{
+    return std::string(what) + " " + path.toStdString() + ": " + f.errorString().toStdString();
+}
+
+// The whole file, which counts towards the decoding budget: one larger than the budget
+// is refused before it is read.
+QByteArray readWholeFile(QFile &f, const QString &path)
+{
+    if (f.size() > PictureMemoryBudget)
+        throw PictureError(path.toStdString() + ": file too large (" + std::to_string(f.size() >> 20) + " MB)");
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw PictureError(fileError("cannot read", path, f));
+    return data;
+}
+
+QImage decodeJpegFile(QFile &f, const QString &path)
+{
+    const QByteArray data = readWholeFile(f, path);
+    try {
+        return DecodeJpegData(data);
+    } catch (const PictureError &e) {
+        throw PictureError(path.toStdString() + ": " + e.what());
+    }
+}
+
+} // namespace
+
+QImage DecodeJpegData(const QByteArray &data)
+{
+    if (data.isEmpty()) throw PictureError("empty JPEG data");
+    QImage image;
+    JpegErrorManager err;
+    if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(),
+                    &image, err))
+        throw PictureError(std::string("JPEG: ") + err.message);
+    return image;
+}
+
+QImage DecodeJpeg(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw PictureError(fileError("cannot open", path, f));
+    return decodeJpegFile(f, path);
+}
+
+QByteArray EncodeJpeg(const QImage &image, int quality)
+{
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() || rgb.width() == 0 || rgb.height() == 0) throw PictureError("nothing to encode");
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    JpegErrorManager err;
+    const bool ok = encodeFrom(rgb, quality, &out, &outSize, err);
+    std::unique_ptr<unsigned char, decltype(&std::free)> guard(out, &std::free);
+    if (!ok) throw PictureError(std::string("JPEG encoding: ") + err.message);
+    return QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
+}
+
+QImage ReadPicture(const QString &path, const QByteArray &format)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw PictureError(fileError("cannot open", path, f));
+    if (format.isEmpty() && f.peek(2) == QByteArray("\xFF\xD8", 2)) return decodeJpegFile(f, path);
+
+    QImageReader reader(&f, format);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(int(PictureMemoryBudget >> 20));
+    // The size the header declares, checked before anything is decoded.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > PictureMemoryBudget)
+        throw PictureError(path.toStdString() + ": picture too large: " + std::to_string(size.width()) + " x " +
+                           std::to_string(size.height()) + " needs more than the " +
+                           std::to_string(PictureMemoryBudget >> 20) + " MB allowed");
+    QImage image = reader.read();
+    if (image.isNull()) throw PictureError(path.toStdString() + ": " + reader.errorString().toStdString());
+    return image;
+}

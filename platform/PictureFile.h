@@ -1,0 +1,35 @@
+#pragma once
+// Picture files read within a memory budget, and JPEG written. Whatever a file declares,
+// decoding it never holds more than PictureMemoryBudget bytes: a picture whose decoding
+// would need more (a 300-byte JPEG declaring 65500 x 65500, a BMP or GIF declaring a
+// huge size) is refused before anything large is allocated, with a PictureError naming
+// the cause. Photographs of 100 megapixels and more stay within it.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <stdexcept>
+
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What decoding one picture may hold at once: the decoded bitmap (4 bytes a pixel) and,
+// for a progressive or multi-scan JPEG, libjpeg's whole-picture coefficient buffer.
+constexpr qint64 PictureMemoryBudget = qint64(800) << 20;
+// A progressive JPEG takes one pass over its coefficients per scan; real encoders use a
+// dozen or so, a file of thousands of tiny scans is a time bomb.
+constexpr int JpegMaxScans = 100;
+
+// JPEG through libjpeg: decode to RGB32 (greyscale comes out grey), encode baseline
+// colour JFIF. A file whose data ends before its picture does is refused, as is one
+// that needs more than the budget. Errors throw PictureError, never end the process.
+QImage DecodeJpeg(const QString &path);
+QImage DecodeJpegData(const QByteArray &data);
+QByteArray EncodeJpeg(const QImage &image, int quality = 80);
+
+// Any picture file, by its content (JPEG through DecodeJpeg, others through Qt's
+// readers with the same budget); format names the reader to use ("bmp", "gif") or is
+// empty to let the content decide. A GIF gives its first frame at its full logical
+// size.
+QImage ReadPicture(const QString &path, const QByteArray &format = {});
