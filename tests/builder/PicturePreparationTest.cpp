@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,4 +173,136 @@ TEST(PreparePicture, GivesAScreenSizedJpegWithTheMask)
     // An unchecked box leaves the picture alone whatever the file.
     const QImage plain = DecodeJpegData(PreparePicture(src, QSize(100, 100), MaskOption{false, "mask1.jpg", dir.path() + "/"}));
     EXPECT_GT(qRed(plain.pixel(50, 50)), 240);
+}
+
+namespace {
+
+// A small JPEG whose frame header now declares w x h: the few bytes of scan data that
+// follow cover one 8 x 8 block, the rest of the declared picture is missing.
+QByteArray withDeclaredSize(QByteArray jpeg, int w, int h)
+{
+    for (int i = 2; i + 9 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = char(h >> 8), jpeg[i + 6] = char(h);
+            jpeg[i + 7] = char(w >> 8), jpeg[i + 8] = char(w);
+            return jpeg;
+        }
+        i += 2 + (static_cast<unsigned char>(jpeg[i + 2]) << 8 | static_cast<unsigned char>(jpeg[i + 3]));
+    }
+    qFatal("no frame header");
+}
+
+QByteArray convertBytes(const QTemporaryDir &dir, const QStringList &args, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    if (QProcess::execute("convert", args + QStringList{path}) != 0) qFatal("convert failed");
+    return readBytes(path);
+}
+
+// An 8-bit run-length BMP or a GIF declaring w x h whose data ends at once.
+QByteArray rleBmp(int w, int h)
+{
+    using testmedia::Le16, testmedia::Le32;
+    const QByteArray palette(256 * 4, '\0'), data("\x00\x01", 2);
+    const int offset = 14 + 40 + int(palette.size());
+    return "BM" + Le32(quint32(offset + data.size())) + Le32(0) + Le32(quint32(offset)) + Le32(40) + Le32(quint32(w)) +
+           Le32(quint32(h)) + Le16(1) + Le16(8) + Le32(1) + Le32(quint32(data.size())) + Le32(2835) + Le32(2835) +
+           Le32(256) + Le32(0) + palette + data;
+}
+
+QByteArray tinyFrameGif(int w, int h)
+{
+    using testmedia::Le16;
+    return "GIF89a" + Le16(w) + Le16(h) + QByteArray("\x80\0\0\xff\0\0\0\0\0,", 10) + Le16(0) + Le16(0) + Le16(1) +
+           Le16(1) + QByteArray("\0\x02\x02\x44\x01\0;", 8);
+}
+
+} // namespace
+
+// Files of a few hundred bytes that declare pictures of gigabytes are refused from their
+// headers, before anything of that size is allocated or decoded; the error names the file.
+TEST(LoadSourcePicture, RefusesPicturesTooLargeToDecode)
+{
+    QTemporaryDir dir;
+    const QByteArray baseline = EncodeJpeg(flatImage(8, 8, Qt::gray), 30);
+    const QByteArray progressive =
+        convertBytes(dir, {"-size", "8x8", "xc:gray", "-strip", "-interlace", "JPEG"}, "p8.jpg");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *cause;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", withDeclaredSize(baseline, 65500, 65500), "too large"},
+        // 24 GB of coefficients, allocated whole by libjpeg when decoding starts.
+        {"progressive.jpg", withDeclaredSize(progressive, 65500, 65500), "too large"},
+        // Within the budget as pictures but missing all their data: refused at once,
+        // not decoded as seconds of zeros.
+        {"cut-baseline.jpg", withDeclaredSize(baseline, 12000, 12000), "data ends"},
+        {"cut-progressive.jpg", withDeclaredSize(progressive, 9000, 9000), "data ends"},
+        {"huge.bmp", rleBmp(16000, 16000), "too large"},
+        {"huge.gif", tinyFrameGif(16000, 16000), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 1200);
+        writeBytes(dir.filePath(c.name), c.bytes);
+        try {
+            LoadSourcePicture(dir.filePath(c.name));
+            ADD_FAILURE() << "decoded";
+        } catch (const PictureError &e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.name));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.cause));
+        }
+    }
+}
+
+// What stays accepted: a progressive photograph, a file that lacks only its final
+// marker, and pictures up to the budget's size in any of the three kinds.
+TEST(LoadSourcePicture, LargeAndSlightlyDamagedPicturesStillDecode)
+{
+    QTemporaryDir dir;
+    const QByteArray progressive = convertBytes(
+        dir, {"-size", "600x400", "plasma:red-blue", "-quality", "90", "-interlace", "JPEG"}, "plasma.jpg");
+    writeBytes(dir.filePath("no-end.jpg"), progressive.left(progressive.size() - 2));
+    EXPECT_EQ(LoadSourcePicture(dir.filePath("plasma.jpg")).size(), QSize(600, 400));
+    const QImage cut = LoadSourcePicture(dir.filePath("no-end.jpg"));
+    EXPECT_EQ(cut, LoadSourcePicture(dir.filePath("plasma.jpg")));
+
+    // A 96-megapixel JPEG (384 MB decoded), and a BMP above the 128 MB at which Qt's
+    // readers stop on their own.
+    struct Case {
+        const char *name;
+        QSize size;
+    };
+    for (const Case c : {Case{"big.jpg", {12000, 8000}}, Case{"big.bmp", {6000, 6000}}}) {
+        SCOPED_TRACE(c.name);
+        const QImage big = flatImage(c.size.width(), c.size.height(), QColor(10, 200, 30));
+        if (QString(c.name).endsWith("jpg")) writeBytes(dir.filePath(c.name), EncodeJpeg(big, 50));
+        else ASSERT_TRUE(big.save(dir.filePath(c.name), "BMP"));
+        const QImage read = LoadSourcePicture(dir.filePath(c.name));
+        EXPECT_EQ(read.size(), c.size);
+        EXPECT_NEAR(qGreen(read.pixel(c.size.width() - 1, c.size.height() - 1)), 200, 3);
+    }
+}
+
+// A picture of another format is drawn row by row as it is fitted: the canvas is the
+// one its RGB32 copy would give.
+TEST(FitToScreen, OtherFormatsGiveTheCanvasOfTheirRgbCopy)
+{
+    QImage rgb(301, 203, QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) rgb.setPixel(x, y, qRgb(x % 7 * 30, y % 5 * 50, (x + y) % 3 * 100));
+    for (QImage::Format format : {QImage::Format_Indexed8, QImage::Format_ARGB32, QImage::Format_RGB888}) {
+        SCOPED_TRACE(int(format));
+        QImage other = rgb.convertToFormat(format);
+        QImage expected = other.convertToFormat(QImage::Format_RGB32);
+        for (QSize screen : {QSize(120, 90), QSize(400, 300)}) {
+            QImage a = other, b = expected;
+            FitToScreen(a, screen);
+            FitToScreen(b, screen);
+            EXPECT_EQ(a, b);
+        }
+    }
 }
