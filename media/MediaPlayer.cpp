@@ -277,6 +277,15 @@ void MediaPlayer::Open() {
             throw MediaError(rw ? "Not a file: " + m_fileName.toStdString() : std::string(SDL_GetError()));
         }
 
+        // The synthesizer keeps all of a MIDI file's events in memory while it plays: a
+        // file beyond any real song is refused rather than given to it.
+        if (info.size() > MidiMaxFileBytes) {
+            QFile head(m_fileName);
+            if (device == MediaDevice::Midi || (head.open(QIODevice::ReadOnly) && looksLikeMidi(head.read(12))))
+                throw MediaError("MIDI file too large (" + std::to_string(info.size() >> 20) + " MB, at most " +
+                                 std::to_string(MidiMaxFileBytes >> 20) + " MB): " + m_fileName.toStdString());
+        }
+
         // The extension chooses the decoder, as the device chosen by name would; a file
         // whose content is of another kind than its name says is given to SDL_mixer's
         // own detection before it is refused.

@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <map>
+#include <queue>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -62,61 +63,41 @@ QByteArray unwrapRmid(const QByteArray &bytes) {
     return {};
 }
 
-} // namespace
-
-std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
-    const QByteArray bytes = unwrapRmid(input);
-    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()),
-             static_cast<std::size_t>(bytes.size())};
-    std::uint32_t tag, headerLen, format, tracks, division;
-    if (!r.be(4, tag) || tag != 0x4D546864 /* MThd */ || !r.be(4, headerLen) || headerLen < 6 ||
-        !r.be(2, format) || !r.be(2, tracks) || !r.be(2, division) || !r.skip(headerLen - 6))
-        return std::nullopt;
-    if (division == 0) return std::nullopt;
-
-    // Tempo changes by tick (microseconds per quarter note); the last one at a tick wins.
-    std::map<std::uint64_t, std::uint32_t> tempos;
+// Walks one track's events in order. next() stops at each tempo change and returns it;
+// at the end of the track (its end event, its data, or a broken event) it returns false
+// and tick holds the time of the track's last event.
+struct TrackCursor {
+    Reader r;
+    std::uint64_t tick = 0;
     std::uint64_t lastTick = 0;
+    unsigned running = 0;
 
-    std::uint32_t seen = 0;
-    while (seen < tracks && r.has(8)) {
-        std::uint32_t chunk = 0, len = 0;
-        if (!r.be(4, chunk) || !r.be(4, len)) break;
-        const std::size_t avail = std::min<std::size_t>(len, r.n - r.i);
-        if (chunk != 0x4D54726B /* MTrk */) { // unknown chunks are skipped, not counted
-            r.i += avail;
-            continue;
-        }
-        ++seen;
-        Reader tr{r.p + r.i, avail};
-        r.i += avail;
-        std::uint64_t tick = 0;
-        unsigned running = 0;
-        while (tr.has(1)) {
+    bool next(std::uint32_t &tempo) {
+        while (r.has(1)) {
             std::uint32_t delta;
-            if (!tr.vlq(delta)) break;
+            if (!r.vlq(delta)) break;
             tick += delta;
             unsigned status;
-            if (!tr.u8(status)) break;
+            if (!r.u8(status)) break;
             bool ok = true;
             if (status == 0xFF) {
                 unsigned type;
                 std::uint32_t mlen;
-                if (!tr.u8(type) || !tr.vlq(mlen) || !tr.has(mlen)) break;
-                if (type == 0x51 && mlen >= 3) {
-                    const unsigned char *q = tr.p + tr.i;
-                    const std::uint32_t us = (q[0] << 16) | (q[1] << 8) | q[2];
-                    if (us > 0) tempos[tick] = us;
-                }
-                tr.i += mlen;
+                if (!r.u8(type) || !r.vlq(mlen) || !r.has(mlen)) break;
+                const unsigned char *q = r.p + r.i;
+                r.i += mlen;
                 lastTick = std::max(lastTick, tick);
-                if (type == 0x2F) break; // end of track
                 running = 0;
+                if (type == 0x2F) break; // end of track
+                if (type == 0x51 && mlen >= 3) {
+                    tempo = (q[0] << 16) | (q[1] << 8) | q[2];
+                    if (tempo > 0) return true;
+                }
                 continue;
             }
             if (status == 0xF0 || status == 0xF7) {
                 std::uint32_t slen;
-                ok = tr.vlq(slen) && tr.skip(slen);
+                ok = r.vlq(slen) && r.skip(slen);
                 running = 0;
             } else {
                 unsigned data = 0;
@@ -129,11 +110,43 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
                 }
                 const unsigned kind = status & 0xF0;
                 const unsigned need = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-                ok = tr.skip(need - data);
+                ok = r.skip(need - data);
             }
             if (!ok) break;
             lastTick = std::max(lastTick, tick);
         }
+        r.i = r.n;
+        return false;
+    }
+};
+
+} // namespace
+
+std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
+    const QByteArray bytes = unwrapRmid(input);
+    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()),
+             static_cast<std::size_t>(bytes.size())};
+    std::uint32_t tag, headerLen, format, tracks, division;
+    if (!r.be(4, tag) || tag != 0x4D546864 /* MThd */ || !r.be(4, headerLen) || headerLen < 6 ||
+        !r.be(2, format) || !r.be(2, tracks) || !r.be(2, division) || !r.skip(headerLen - 6))
+        return std::nullopt;
+    if (division == 0) return std::nullopt;
+
+    // The tracks, in file order (unknown chunks are skipped, not counted).
+    std::vector<TrackCursor> cursors;
+    while (cursors.size() < tracks && r.has(8)) {
+        std::uint32_t chunk = 0, len = 0;
+        if (!r.be(4, chunk) || !r.be(4, len)) break;
+        const std::size_t avail = std::min<std::size_t>(len, r.n - r.i);
+        if (chunk == 0x4D54726B /* MTrk */) cursors.push_back(TrackCursor{Reader{r.p + r.i, avail}});
+        r.i += avail;
+    }
+    // The last event of the longest track, in ticks.
+    std::uint64_t lastTick = 0;
+    for (TrackCursor c : cursors) {
+        std::uint32_t ignored;
+        while (c.next(ignored)) {}
+        lastTick = std::max(lastTick, c.lastTick);
     }
 
     if (division & 0x8000) { // SMPTE: frames per second times ticks per frame
@@ -143,24 +156,41 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
         if (ticksPerSecond <= 0) return std::nullopt;
         return static_cast<std::int64_t>(lastTick * 1000.0 / ticksPerSecond + 0.5);
     }
-    // Quarter-note ticks through the tempo map (120 beats a minute until a change).
+    // Quarter-note ticks through the tempo changes of all tracks, merged in time order
+    // as they are read (120 beats a minute until a change); of changes at one tick the
+    // last track's last one wins. Nothing is kept per change, so a file made of nothing
+    // but tempo changes costs no memory.
+    using Pending = std::tuple<std::uint64_t, std::size_t, std::uint32_t>; // tick, track, tempo
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending;
+    for (std::size_t k = 0; k < cursors.size(); ++k)
+        if (std::uint32_t t; cursors[k].next(t)) pending.emplace(cursors[k].tick, k, t);
     double us = 0;
     std::uint64_t at = 0;
     std::uint32_t tempo = 500000;
-    for (const auto &[tick, next] : tempos) {
+    while (!pending.empty()) {
+        const auto [tick, k, next] = pending.top();
+        pending.pop();
         if (tick >= lastTick) break;
         us += double(tick - at) * tempo / division;
         at = tick;
         tempo = next;
+        if (std::uint32_t t; cursors[k].next(t)) pending.emplace(cursors[k].tick, k, t);
     }
     us += double(lastTick - at) * tempo / division;
     return static_cast<std::int64_t>(us / 1000.0 + 0.5);
 }
 
+bool looksLikeMidi(const QByteArray &head) {
+    return head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
+}
+
 std::optional<std::int64_t> midiFileLengthMs(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    // MIDI files are small; refuse to pull a huge file into memory for this.
-    if (f.size() > 64 * 1024 * 1024) return std::nullopt;
+    // MIDI files are small; refuse to walk a huge file for this.
+    if (f.size() > MidiMaxFileBytes) return std::nullopt;
+    // Read in place through a mapping where the file allows one.
+    if (const uchar *mapped = f.map(0, f.size()))
+        return midiLengthMs(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(f.size())));
     return midiLengthMs(f.readAll());
 }

@@ -389,6 +389,38 @@ TEST_F(MediaPlayerTest, OpenAndCloseSentWithTheFlagAreReportedToo) {
     EXPECT_EQ(rec.values[2], MediaNotifyValue::Failure);
 }
 
+// The synthesizer would hold every event of a MIDI file in memory (a 64 MB file of tempo
+// changes took 1 GB): a MIDI file beyond any real song is refused with a clear error,
+// whatever its name says; one just within the limit still opens.
+TEST_F(MediaPlayerTest, AMidiFileBeyondAnySongIsRefused) {
+    const QByteArray change = tempo(1, 600000);
+    const int n = int(MidiMaxFileBytes / change.size()) - 8;
+    const QByteArray fits = smf(0, 480, {tempo(0, 500000) + change.repeated(n) + endOfTrack()});
+    const QByteArray beyond = smf(0, 480, {tempo(0, 500000) + change.repeated(int(MidiMaxFileBytes / change.size()) + 8) + endOfTrack()});
+    ASSERT_LE(fits.size(), MidiMaxFileBytes);
+    ASSERT_GT(beyond.size(), MidiMaxFileBytes);
+    for (const char *name : {"flood.mid", "flood-named.mp3"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteFile(path(name), beyond));
+        MediaPlayer player;
+        player.setFileName(path(name));
+        try {
+            player.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const MediaError &e) {
+            EXPECT_NE(std::string(e.what()).find("MIDI file too large"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
+    }
+    ASSERT_TRUE(WriteFile(path("fits.mid"), fits));
+    MediaPlayer player;
+    player.setFileName(path("fits.mid"));
+    ASSERT_NO_THROW(player.Open());
+    // The first tick at 120 beats a minute, the others at 100.
+    EXPECT_EQ(player.Length(), std::llround((500000.0 + (n - 1) * 600000.0) / 480 / 1000));
+}
+
 TEST_F(MediaPlayerTest, APlayOnAnotherPlayerSupersedesTheMusic) {
     // The process has one music stream: the creator's preview and any other player share it.
     MediaPlayer first, second;
@@ -507,6 +539,38 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
         {"rmid wrapper", rmid, 1000},
         {"cut short", cut, 1000},
         {"trailing silence counts", smf(0, 480, {tempo(0, 500000) + endOfTrack(960)}), 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ms = midiLengthMs(c.bytes);
+        ASSERT_TRUE(ms.has_value());
+        EXPECT_EQ(*ms, c.ms);
+    }
+}
+
+// Tempo changes spread over several tracks are merged in time order; at one tick the
+// last track's change wins. A long run of changes costs one pass and no table.
+TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder) {
+    // Track 0 doubles the speed at quarter 1; track 2 sets it back to 120 at quarter 2
+    // and track 1 halves it there first (so track 2's wins); notes run 4 quarters.
+    const QByteArray t0 = tempo(480, 250000) + endOfTrack();
+    const QByteArray t1 = tempo(960, 1000000) + endOfTrack();
+    const QByteArray t2 = tempo(960, 500000) + endOfTrack();
+    const QByteArray notes = vlq(0) + QByteArray("\x90\x40\x50", 3) + vlq(1920) + QByteArray("\x80\x40\x00", 3) + endOfTrack();
+    // 200 000 changes between 0.4 s and 0.6 s a quarter, one tick apart: 100 000 ticks at
+    // 480 a quarter, half of them at each tempo.
+    QByteArray flood = tempo(0, 400000);
+    for (int i = 1; i < 200000; ++i) flood += tempo(1, i % 2 ? 600000 : 400000);
+    flood += endOfTrack(1);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::int64_t ms;
+    };
+    const Case cases[] = {
+        {"three tempo tracks", smf(1, 480, {t0, t1, t2, notes}), 500 + 250 + 1000},
+        {"tempo tracks after the notes", smf(1, 480, {notes, t2, t1, t0}), 500 + 250 + 2000},
+        {"flood of changes", smf(0, 480, {flood}), 200000 * 500 / 480},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
