@@ -14,8 +14,7 @@
 namespace {
 
 // The bytes that follow a movie's 8-byte file header, read in order: straight from the
-// file for "FWS", through zlib for "CWS". Reads never go past the length the header
-// declares.
+// file for "FWS", through zlib for "CWS". Reads never go past the length it is given.
 class MovieBody {
 public:
     MovieBody(QFile &file, bool compressed, quint64 declared)
@@ -30,6 +29,8 @@ public:
         if (m_zinit) inflateEnd(&m_zs);
     }
     MovieBody(const MovieBody &) = delete;
+    // A compressed stream that turned out corrupt in the part read.
+    bool broken() const { return m_compressed && !m_zok; }
     MovieBody &operator=(const MovieBody &) = delete;
 
     // Reads up to n bytes into out (nullptr discards them); returns how many came.
@@ -47,8 +48,6 @@ public:
         m_left -= done;
         return done;
     }
-    bool skip(quint64 n) { return read(nullptr, n) == n; }
-    quint64 left() const { return m_left; }
 
 private:
     quint64 fileSome(unsigned char *dst, quint64 n) {
@@ -140,12 +139,15 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
     std::memcpy(info.signature, head, 3);
     info.version = head[3];
     info.fileLength = le32(head + 4);
-    if (info.fileLength < 8) return std::nullopt;
-    const quint64 bodyLength = info.fileLength - 8;
-    // The whole movie has to be there: a file cut short plays nothing.
+    if (info.fileLength < 8 || info.fileLength > FlashMaxMovieBytes) return std::nullopt;
+    // An uncompressed movie has to be all there: a file cut short plays nothing. For a
+    // compressed one only inflating all of it would tell, which costs what the header
+    // claims; it is left to the player.
     if (!compressed && static_cast<quint64>(file.size()) < info.fileLength) return std::nullopt;
 
-    MovieBody body(file, compressed, bodyLength);
+    // Only the start of the body is read: the fixed fields and the tags before the
+    // first frame, as far as FlashHeaderWindow bytes.
+    MovieBody body(file, compressed, std::min<quint64>(info.fileLength - 8, FlashHeaderWindow));
 
     // Stage rectangle (5-bit field width, then four signed fields, in twips), frame
     // rate (8.8 fixed point, little-endian) and frame count.
@@ -165,7 +167,7 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
     info.frameRate = rest[1] + rest[0] / 256.0;
     info.frameCount = rest[2] | (rest[3] << 8);
 
-    // Tags that came with the fixed fields, then the rest of the body: the first
+    // Tags that came with the fixed fields, then the rest of the window: the first
     // SetBackgroundColor before the first frame is shown gives the stage colour.
     QByteArray pending(reinterpret_cast<const char *>(rest + 4), static_cast<qsizetype>(got - used - 4));
     auto take = [&](unsigned char *out, quint64 n) -> bool {
@@ -194,12 +196,7 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
         }
         if (!take(nullptr, length)) break;
     }
-    // For a compressed movie, only inflating it to the end shows whether it is whole.
-    if (compressed) {
-        while (body.left() > 0)
-            if (body.read(nullptr, body.left()) == 0) break;
-        if (body.left() > 0) return std::nullopt;
-    }
+    if (body.broken()) return std::nullopt;
     return info;
 }
 

@@ -28,8 +28,16 @@ struct FlashMovieInfo {
     QColor background = Qt::white; // SetBackgroundColor, white when the movie sets none
 };
 
-// Reads the header of the movie at path. Returns nothing for a missing, truncated,
-// "ZWS" or garbage file; never throws.
+// A declared (uncompressed) length beyond this makes a movie unplayable (256 MB).
+constexpr quint32 FlashMaxMovieBytes = 256u << 20;
+// How much of a movie's body the header reader looks at, inflated or not: the fixed
+// fields and the tags before the first frame, where the stage colour is set (64 KB).
+constexpr quint32 FlashHeaderWindow = 64u << 10;
+
+// Reads the header of the movie at path, never more than FlashHeaderWindow bytes of
+// its body, so a compressed movie costs the same whatever it claims to hold. Returns
+// nothing for a missing, "ZWS" or garbage file, a header cut short, an uncompressed
+// movie cut short, or a declared length beyond FlashMaxMovieBytes; never throws.
 std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
 
 class FlashPlayer : public QWidget {

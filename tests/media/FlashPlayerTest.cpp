@@ -94,7 +94,7 @@ TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
     const Case cases[] = {
         {"truncated.swf", fws.left(fws.size() - 5)},
         {"truncated-header.swf", fws.left(10)},
-        {"truncated-packed.swf", cws.left(cws.size() - 6)},
+        {"truncated-packed.swf", cws.left(12)}, // cut inside the stage rectangle
         {"bad-zlib.swf", badZlib},
         {"lzma.swf", zws},
         {"garbage.swf", QByteArray("GIF89a this is not a movie at all, only some bytes")},
@@ -121,6 +121,41 @@ TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
         EXPECT_NO_THROW(player.setMovie(path));
         EXPECT_EQ(player.FrameCount(), 0);
         EXPECT_EQ(player.movie(), path);
+    }
+}
+
+// Only the start of a compressed movie is inflated: what lies past the header is never
+// read, so a movie costs the same whatever it claims to hold, and one claiming more than
+// the player takes is unplayable.
+TEST_F(FlashPlayerTest, ReadsOnlyTheStartOfACompressedMovie) {
+    Movie m;
+    m.signature = "CWS";
+    m.frames = 30;
+    m.tagsBeforeFrame = SwfBackground(0, 0, 255) + SwfTag(87, QByteArray(1 << 20, 'x'), true);
+    const QByteArray whole = Swf(m);
+    // The compressed stream breaks off far past the header.
+    QByteArray broken = whole.left(whole.size() / 2) + QByteArray(4096, '\xA5');
+    auto declaring = [&](quint32 length) { return whole.left(4) + Le32(length) + whole.mid(8); };
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"broken.swf", broken, true},
+        {"claims-300mb.swf", declaring(300u << 20), false},
+        {"claims-4gb.swf", declaring(0xFFFFFFFFu), false},
+        {"claims-256mb.swf", declaring(FlashMaxMovieBytes), true},
+    };
+    FlashPlayer player;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player.setMovie(write(c.name, c.bytes));
+        ASSERT_EQ(player.hasMovie(), c.playable);
+        if (!c.playable) continue;
+        EXPECT_EQ(player.FrameCount(), 30);
+        EXPECT_EQ(player.BackgroundColor(), QColor(0, 0, 255));
     }
 }
 
