@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Peak memory of nuvira-build for a package of 40 pictures against one of 1 picture
-# (4000x3000 JPEGs prepared for 1920x1080). Prints both and their ratio.
+# (4000x3000 JPEGs prepared for 1920x1080). Prints both and their ratio. Then the peak
+# memory and time of single hostile or very large source files (see below).
 # Usage: bench/builder/memory.sh [build-dir]
 set -euo pipefail
 build="${1:-build}"
@@ -12,3 +13,38 @@ peak() { /usr/bin/time -f '%M' "$tool" --screen 1920x1080 -o "$work/out" "$@" 2>
 one=$(peak "${pics[0]}")
 forty=$(peak "${pics[@]}")
 awk -v a="$one" -v b="$forty" 'BEGIN { printf "peak RSS: 1 picture %d KiB, 40 pictures %d KiB, ratio %.3f (target <= 1.2)\n", a, b, b / a }'
+
+# Hostile and very large source files, one build each: peak RSS, wall time and outcome.
+# Targets: every build under 1 GiB; every bomb refused, with its cause, within 2 s; the
+# 100-megapixel photographs (baseline and progressive) built.
+# A small real JPEG whose frame header is made to declare N x N.
+declare_size() { # in out N
+  perl -e 'local $/; open my $f, "<:raw", $ARGV[0] or die; my $d = <$f>; my $i = 2;
+    while ($i + 9 < length $d) { my (undef, $m, $len) = unpack("CCn", substr($d, $i, 4));
+      if ($m == 0xC0 || $m == 0xC2) { substr($d, $i + 5, 4) = pack("nn", $ARGV[2], $ARGV[2]); last }
+      $i += 2 + $len }
+    open my $o, ">:raw", $ARGV[1] or die; print $o $d' "$@"
+}
+convert -size 8x8 xc:gray -strip -quality 30 "$work/b8.jpg"
+convert -size 8x8 xc:gray -strip -quality 30 -interlace JPEG "$work/p8.jpg"
+declare_size "$work/b8.jpg" "$work/bomb-baseline.jpg" 65500
+declare_size "$work/p8.jpg" "$work/bomb-progressive.jpg" 65500
+declare_size "$work/b8.jpg" "$work/cut-baseline-13000.jpg" 13000
+# An 8-bit run-length BMP and a GIF declaring 16000 x 16000, their data ending at once.
+perl -e 'my ($w, $h) = (16000, 16000); my $pal = "\0" x 1024; my $off = 54 + 1024;
+  print pack("A2VvvV", "BM", $off + 2, 0, 0, $off), pack("VVVvvVVVVVV", 40, $w, $h, 1, 8, 1, 2, 2835, 2835, 256, 0), $pal, "\0\1"' \
+  > "$work/bomb.bmp"
+perl -e 'print "GIF89a", pack("vvCCC", 16000, 16000, 0x80, 0, 0), "\xff\0\0\0\0\0", ",", pack("vvvvC", 0, 0, 1, 1, 0),
+  "\x02\x02\x44\x01\0;"' > "$work/bomb.gif"
+# 100-megapixel photographs: plasma with noise, enlarged (ImageMagick's default policy
+# allows 1 GiB of pixel cache), baseline 4:2:0 and progressive.
+convert -size 1500x1050 plasma:fractal -attenuate 0.5 +noise Gaussian -resize 12000x8400! -quality 85 "$work/photo100.jpg"
+convert "$work/photo100.jpg" -interlace JPEG -quality 85 "$work/photo100-progressive.jpg"
+
+printf '%-28s %10s %9s %7s  %s\n' file bytes "peak MiB" "wall s" outcome
+for f in bomb-baseline.jpg bomb-progressive.jpg cut-baseline-13000.jpg bomb.bmp bomb.gif photo100.jpg photo100-progressive.jpg; do
+  out=$( { /usr/bin/time -f 'TIME %M %e' "$tool" --screen 1920x1080 -o "$work/out" "$work/$f" >/dev/null; } 2>&1 || true)
+  read -r kib wall < <(grep '^TIME' <<<"$out" | cut -d' ' -f2-)
+  cause=$(grep -v '^TIME\|^Command\|Proceso\|XDG_RUNTIME\|qt.gui' <<<"$out" | sed "s|$work/||g" | head -1)
+  printf '%-28s %10d %9d %7s  %s\n' "$f" "$(stat -c %s "$work/$f")" $((kib / 1024)) "$wall" "${cause:-built}"
+done
