@@ -160,6 +160,13 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
+// A preview keeps the picture at the size it is shown, never a full-size copy of what
+// may be a photograph of a hundred megapixels.
+QPixmap previewPixmap(const QImage &picture, QSize size)
+{
+    return QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 // The window's icon lives in the library's resources, which a static library must
@@ -767,7 +774,7 @@ void TSaverForm::lbSourcefilesClick()
     const QString path = lbSourcefiles->item(row)->text();
     if (saverType() == SaverType::Pictures) {
         swfPreview->resize(0, 0);
-        imgpreview->setPixmap(QPixmap::fromImage(LoadSourcePicture(path)));
+        imgpreview->setPixmap(previewPixmap(LoadSourcePicture(path), imgpreview->size()));
     } else {
         swfPreview->setGeometry(PreviewRect.x(), PreviewRect.y(), 167, 136);
         swfPreview->raise();
@@ -879,7 +886,7 @@ void TSaverForm::lbx_effectsClick()
     if (m_previewIndex >= count) m_previewIndex = 0;
     Image1->clear();
     const QImage picture = LoadSourcePicture(lbSourcefiles->item(m_previewIndex)->text());
-    Image1->setPixmap(QPixmap::fromImage(picture));
+    Image1->setPixmap(previewPixmap(picture, pnl_effectpre->contentsRect().size()));
 
     QImage bitmap(pnl_effectpre->contentsRect().size(), QImage::Format_RGB32);
     bitmap.fill(Qt::black);

@@ -220,13 +220,19 @@ QImage ReadPicture(const QString &path, const QByteArray &format)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw PictureError(fileError("cannot open", path, f));
-    if (format.isEmpty() && f.peek(2) == QByteArray("\xFF\xD8", 2)) return decodeJpegFile(f, path);
+    const QByteArray head = f.peek(10);
+    if (format.isEmpty() && head.startsWith("\xFF\xD8")) return decodeJpegFile(f, path);
 
     QImageReader reader(&f, format);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(int(PictureMemoryBudget >> 20));
-    // The size the header declares, checked before anything is decoded.
-    const QSize size = reader.size();
+    // The size the header declares, checked before anything is decoded. For a GIF that
+    // is the logical screen's, in its first bytes (Qt's reader tells the first frame's).
+    QSize size = reader.size();
+    if (head.size() == 10 && head.startsWith("GIF8")) {
+        const auto *h = reinterpret_cast<const uchar *>(head.constData());
+        size = QSize(h[6] | h[7] << 8, h[8] | h[9] << 8);
+    }
     if (size.isValid() && qint64(size.width()) * size.height() * 4 > PictureMemoryBudget)
         throw PictureError(path.toStdString() + ": picture too large: " + std::to_string(size.width()) + " x " +
                            std::to_string(size.height()) + " needs more than the " +

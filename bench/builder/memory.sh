@@ -37,14 +37,15 @@ perl -e 'my ($w, $h) = (16000, 16000); my $pal = "\0" x 1024; my $off = 54 + 102
 perl -e 'print "GIF89a", pack("vvCCC", 16000, 16000, 0x80, 0, 0), "\xff\0\0\0\0\0", ",", pack("vvvvC", 0, 0, 1, 1, 0),
   "\x02\x02\x44\x01\0;"' > "$work/bomb.gif"
 # 100-megapixel photographs: plasma with noise, enlarged (ImageMagick's default policy
-# allows 1 GiB of pixel cache), baseline 4:2:0 and progressive.
-convert -size 1500x1050 plasma:fractal -attenuate 0.5 +noise Gaussian -resize 12000x8400! -quality 85 "$work/photo100.jpg"
+# allows 1 GiB of pixel cache, too little to make noise at full size), baseline 4:2:0
+# and progressive.
+convert -size 1500x1050 plasma:fractal -attenuate 0.5 +noise Gaussian -sample 12000x8400! -quality 85 "$work/photo100.jpg"
 convert "$work/photo100.jpg" -interlace JPEG -quality 85 "$work/photo100-progressive.jpg"
 
 printf '%-28s %10s %9s %7s  %s\n' file bytes "peak MiB" "wall s" outcome
 for f in bomb-baseline.jpg bomb-progressive.jpg cut-baseline-13000.jpg bomb.bmp bomb.gif photo100.jpg photo100-progressive.jpg; do
   out=$( { /usr/bin/time -f 'TIME %M %e' "$tool" --screen 1920x1080 -o "$work/out" "$work/$f" >/dev/null; } 2>&1 || true)
   read -r kib wall < <(grep '^TIME' <<<"$out" | cut -d' ' -f2-)
-  cause=$(grep -v '^TIME\|^Command\|Proceso\|XDG_RUNTIME\|qt.gui' <<<"$out" | sed "s|$work/||g" | head -1)
+  cause=$(grep -v '^TIME\|^Command\|Proceso\|XDG_RUNTIME\|qt.gui' <<<"$out" | sed "s|$work/||g" | head -1 || true)
   printf '%-28s %10d %9d %7s  %s\n' "$f" "$(stat -c %s "$work/$f")" $((kib / 1024)) "$wall" "${cause:-built}"
 done

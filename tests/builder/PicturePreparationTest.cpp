@@ -242,7 +242,7 @@ TEST(LoadSourcePicture, RefusesPicturesTooLargeToDecode)
         {"cut-baseline.jpg", withDeclaredSize(baseline, 12000, 12000), "data ends"},
         {"cut-progressive.jpg", withDeclaredSize(progressive, 9000, 9000), "data ends"},
         {"huge.bmp", rleBmp(16000, 16000), "too large"},
-        {"huge.gif", tinyFrameGif(16000, 16000), ""},
+        {"huge.gif", tinyFrameGif(16000, 16000), "too large"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
