@@ -1,9 +1,12 @@
 #include "media/FlashPlayer.h"
+#include "media/FlashComponent.h"
+#include "media/FlashRenderer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <zlib.h>
 
@@ -206,16 +209,76 @@ FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+FlashPlayer::~FlashPlayer() = default; // the renderer's widget is a child: Qt frees it
+
+FlashRenderer *FlashPlayer::renderer() {
+    if (m_rendererSought) return m_renderer;
+    m_rendererSought = true;
+    QString dir;
+    if (FlashRendererFactory *factory = FlashComponent::factory(&dir)) {
+        m_renderer = factory->create(this, dir);
+        if (m_renderer) {
+            m_renderer->widget()->setGeometry(rect());
+            m_renderer->widget()->hide();
+            const QPointer<FlashPlayer> self(this);
+            m_renderer->setEvents({[self](int frames, double rate) {
+                                       if (self) self->rendererStarted(frames, rate);
+                                   },
+                                   [self] {
+                                       if (self) self->rendererFailed();
+                                   }});
+        }
+    }
+    return m_renderer;
+}
+
 void FlashPlayer::setMovie(const QString &path) {
     m_movie = path;
     m_info = readFlashMovie(path);
+    if (m_info && m_info->fileLength > MaxMovieLength) m_info.reset();
     m_playing = false;
     m_stoppedFrame = 0;
+    m_renderedFrames.reset();
+    m_renderedRate = 0.0;
+    m_failed = false;
+    m_rendering = false;
+    // The component is looked for only once a real movie is to be shown.
+    if (FlashRenderer *r = m_info ? renderer() : m_renderer) {
+        if (m_info) {
+            r->load(QFileInfo(path).absoluteFilePath(), m_info->background);
+            m_rendering = true;
+        } else {
+            r->clear();
+        }
+        r->widget()->setVisible(m_rendering);
+    }
+    update();
+}
+
+void FlashPlayer::rendererStarted(int frames, double rate) {
+    if (!m_rendering) return;
+    m_renderedFrames = frames;
+    m_renderedRate = rate;
+    // The movie really starts now: the clock counts from here.
+    if (m_playing) {
+        m_clock.start();
+        m_clockOffsetMs = 0;
+    }
+}
+
+void FlashPlayer::rendererFailed() {
+    if (!m_rendering) return;
+    // The stage colour stands in, and the callers move on to the next movie.
+    m_rendering = false;
+    m_failed = true;
+    m_renderer->clear();
+    m_renderer->widget()->hide();
     update();
 }
 
 QString FlashPlayer::movie() const { return m_movie; }
 bool FlashPlayer::hasMovie() const { return m_info.has_value(); }
+bool FlashPlayer::isRendered() const { return m_rendering; }
 
 void FlashPlayer::Play() {
     if (!m_info) return;
@@ -233,29 +296,37 @@ void FlashPlayer::Stop() {
 
 bool FlashPlayer::isPlaying() const { return m_playing; }
 
-int FlashPlayer::FrameCount() const { return m_info ? m_info->frameCount : 0; }
-
-int FlashPlayer::CurrentFrame() const {
-    if (!m_info || m_info->frameCount <= 0) return 0;
-    if (!m_playing) return m_stoppedFrame;
-    if (m_info->frameRate <= 0) return 0;
-    const auto shown = static_cast<qint64>(std::floor((m_clock.elapsed() + m_clockOffsetMs) * m_info->frameRate / 1000.0));
-    if (m_loop) return static_cast<int>(shown % m_info->frameCount);
-    return static_cast<int>(std::min<qint64>(shown, m_info->frameCount - 1));
+int FlashPlayer::FrameCount() const {
+    if (!m_info || m_failed) return 0;
+    return m_renderedFrames ? *m_renderedFrames : m_info->frameCount;
 }
 
-double FlashPlayer::FrameRate() const { return m_info ? m_info->frameRate : 0.0; }
+int FlashPlayer::CurrentFrame() const {
+    const int frames = FrameCount();
+    if (frames <= 0) return 0;
+    if (!m_playing) return m_stoppedFrame;
+    const double rate = FrameRate();
+    if (rate <= 0) return 0;
+    const auto shown = static_cast<qint64>(std::floor((m_clock.elapsed() + m_clockOffsetMs) * rate / 1000.0));
+    if (m_loop) return static_cast<int>(shown % frames);
+    return static_cast<int>(std::min<qint64>(shown, frames - 1));
+}
+
+double FlashPlayer::FrameRate() const {
+    if (!m_info) return 0.0;
+    return m_renderedRate > 0 ? m_renderedRate : m_info->frameRate;
+}
 QColor FlashPlayer::BackgroundColor() const { return m_info ? m_info->background : QColor(); }
 QSize FlashPlayer::stageSize() const {
     return m_info ? QSize(m_info->stageWidth, m_info->stageHeight) : QSize();
 }
 
 void FlashPlayer::setLoop(bool loop) {
-    if (m_playing && loop != m_loop && m_info && m_info->frameRate > 0) {
+    if (m_playing && loop != m_loop && FrameRate() > 0) {
         // Keep the frame shown now when the rule changes under a running clock.
         const int frame = CurrentFrame();
         m_clock.start();
-        m_clockOffsetMs = static_cast<qint64>(std::ceil(frame * 1000.0 / m_info->frameRate));
+        m_clockOffsetMs = static_cast<qint64>(std::ceil(frame * 1000.0 / FrameRate()));
     }
     m_loop = loop;
 }
@@ -270,6 +341,7 @@ void FlashPlayer::click(const QPoint &pos) {
                         Qt::NoModifier);
     mousePressEvent(&press);
     mouseReleaseEvent(&release);
+    if (m_rendering) m_renderer->click(pos);
 }
 
 int FlashPlayer::clickCount() const { return m_clicks; }
@@ -278,6 +350,10 @@ void FlashPlayer::paintEvent(QPaintEvent *) {
     if (!m_info) return;
     QPainter painter(this);
     painter.fillRect(rect(), m_info->background);
+}
+
+void FlashPlayer::resizeEvent(QResizeEvent *) {
+    if (m_renderer) m_renderer->widget()->setGeometry(rect());
 }
 
 void FlashPlayer::mousePressEvent(QMouseEvent *event) {

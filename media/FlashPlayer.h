@@ -1,20 +1,25 @@
 #pragma once
-// The Flash movie control of both programs. No Flash renderer is available, so the
-// control reads what a movie's header says - stage size, frame rate, frame count and
-// the stage background colour - paints that colour over its whole area, and counts
-// frames on a clock that Play starts. Movies are ".swf" files, uncompressed ("FWS")
-// or zlib-compressed ("CWS"); "ZWS" (LZMA) and anything else are unplayable.
+// The Flash movie control of both programs. It reads what a movie's header says -
+// stage size, frame rate, frame count and the stage background colour - and counts
+// frames on a clock that Play starts. The movie itself is drawn by NUVIRA's Flash
+// component (FlashComponent), loaded the first time a movie is shown; without the
+// component the control paints the stage colour over its whole area instead. Movies
+// are ".swf" files, uncompressed ("FWS") or zlib-compressed ("CWS"); "ZWS" (LZMA),
+// anything else and movies that declare more than MaxMovieLength bytes are unplayable.
 //
 // A path that names no movie (the creator's "noswf"), a truncated or garbage file:
 // the control shows nothing (its parent shows through), reports 0 frames and raises
-// nothing. Size, position and visibility are the widget's own; a 0 x 0 control shows
-// nothing. repaint() paints at once.
+// nothing. A movie the component cannot play shows the stage colour and reports 0
+// frames from then on. Size, position and visibility are the widget's own; a 0 x 0
+// control shows nothing. repaint() paints at once.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 #include <optional>
+
+class FlashRenderer;
 
 // What a movie's header holds. Pure data, readable without a widget.
 struct FlashMovieInfo {
@@ -43,7 +48,12 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
 class FlashPlayer : public QWidget {
     Q_OBJECT
 public:
+    // Movies whose header declares more bytes than this are never handed to the
+    // renderer: inflating them could take gigabytes.
+    static constexpr quint64 MaxMovieLength = quint64(256) << 20;
+
     explicit FlashPlayer(QWidget *parent = nullptr);
+    ~FlashPlayer() override;
 
     // Loads the movie at path in place of the one shown; stops the clock (the current
     // frame goes back to 0). Never raises: an unplayable path leaves no movie loaded.
@@ -58,7 +68,12 @@ public:
     void Stop();
     bool isPlaying() const;
 
-    // Frames of the loaded movie; 0 without one.
+    // True while the Flash component draws the movie (false: the stand-in paints the
+    // stage colour).
+    bool isRendered() const;
+
+    // Frames of the loaded movie as the renderer counted them once it started the
+    // movie, else as the header says; 0 without a movie or when the renderer failed.
     int FrameCount() const;
     int TotalFrames() const { return FrameCount(); }
     // The frame now shown, counted from 0 like the Flash control does: it advances at
@@ -86,11 +101,22 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    FlashRenderer *renderer();
+    void rendererStarted(int frames, double rate);
+    void rendererFailed();
+
+    FlashRenderer *m_renderer = nullptr;
+    bool m_rendererSought = false;
+    bool m_rendering = false;     // the renderer shows the current movie
+    std::optional<int> m_renderedFrames;
+    double m_renderedRate = 0.0;
+    bool m_failed = false;
     QString m_movie;
     std::optional<FlashMovieInfo> m_info;
     QElapsedTimer m_clock;

@@ -42,22 +42,91 @@ QByteArray Wav(int milliseconds)
 }
 
 namespace {
-// A RECT record: a 5-bit field width, then xmin, xmax, ymin, ymax, bit-packed.
+// Bit-packed fields, most significant bit first, as the movie records hold them.
+class Bits {
+public:
+    void put(quint32 v, int n) {
+        for (int i = n - 1; i >= 0; --i) m_bits.push_back((v >> i) & 1);
+    }
+    // Width of the signed fields that hold every value.
+    static int width(std::initializer_list<int> values) {
+        int n = 1;
+        for (int v : values)
+            while (v >= (1 << (n - 1)) || v < -(1 << (n - 1))) ++n;
+        return n;
+    }
+    QByteArray bytes() const {
+        QByteArray out((int(m_bits.size()) + 7) / 8, '\0');
+        for (size_t i = 0; i < m_bits.size(); ++i)
+            if (m_bits[i]) out[int(i / 8)] = char(out[int(i / 8)] | (0x80 >> (i % 8)));
+        return out;
+    }
+
+private:
+    std::vector<bool> m_bits;
+};
+
+// A RECT record: a 5-bit field width, then xmin, xmax, ymin, ymax.
 QByteArray rect(int xmin, int xmax, int ymin, int ymax)
 {
-    int nbits = 1;
-    for (int v : {xmin, xmax, ymin, ymax})
-        while (v >= (1 << (nbits - 1)) || v < -(1 << (nbits - 1))) ++nbits;
-    std::vector<bool> bits;
-    for (int i = 4; i >= 0; --i) bits.push_back((nbits >> i) & 1);
-    for (int v : {xmin, xmax, ymin, ymax})
-        for (int i = nbits - 1; i >= 0; --i) bits.push_back((quint32(v) >> i) & 1);
-    QByteArray out((int(bits.size()) + 7) / 8, '\0');
-    for (size_t i = 0; i < bits.size(); ++i)
-        if (bits[i]) out[int(i / 8)] = char(out[int(i / 8)] | (0x80 >> (i % 8)));
-    return out;
+    const int n = Bits::width({xmin, xmax, ymin, ymax});
+    Bits b;
+    b.put(quint32(n), 5);
+    for (int v : {xmin, xmax, ymin, ymax}) b.put(quint32(v), n);
+    return b.bytes();
+}
+
+// A MATRIX record with a translation only (twips).
+QByteArray translation(int x, int y)
+{
+    const int n = Bits::width({x, y});
+    Bits b;
+    b.put(0, 1); // no scale
+    b.put(0, 1); // no rotation
+    b.put(quint32(n), 5);
+    b.put(quint32(x), n);
+    b.put(quint32(y), n);
+    return b.bytes();
 }
 } // namespace
+
+QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b)
+{
+    const int w = width * 20, h = height * 20;
+    QByteArray body = Le16(id) + rect(0, w, 0, h);
+    body += char(1);                                        // one fill style:
+    body += QByteArray(1, '\0') + char(r) + char(g) + char(b); // solid colour
+    body += char(0);                                        // no line style
+    Bits e;
+    e.put(1, 4); // fill style index bits
+    e.put(0, 4); // line style index bits
+    // Move to (0, 0) with fill style 1, then four straight edges round the rectangle.
+    e.put(0b000101, 6);
+    e.put(1, 5);
+    e.put(0, 1);
+    e.put(0, 1);
+    e.put(1, 1);
+    const int n = Bits::width({w, h, -w, -h});
+    for (auto [vertical, delta] : {std::pair{false, w}, {true, h}, {false, -w}, {true, -h}}) {
+        e.put(0b11, 2);          // edge, straight
+        e.put(quint32(n - 2), 4);
+        e.put(0, 1);             // not a general line
+        e.put(vertical, 1);
+        e.put(quint32(delta), n);
+    }
+    e.put(0, 6); // end of shape
+    return SwfTag(2, body + e.bytes());
+}
+
+QByteArray SwfPlace(int id, int depth, int x, int y)
+{
+    return SwfTag(26, QByteArray(1, char(0x06)) + Le16(depth) + Le16(id) + translation(x * 20, y * 20));
+}
+
+QByteArray SwfMove(int depth, int x, int y)
+{
+    return SwfTag(26, QByteArray(1, char(0x05)) + Le16(depth) + translation(x * 20, y * 20));
+}
 
 QByteArray SwfTag(int code, const QByteArray &body, bool longForm)
 {
@@ -71,7 +140,10 @@ QByteArray Swf(const SwfMovie &m)
 {
     QByteArray body = rect(0, m.width * 20, 0, m.height * 20) + Le16(m.rate88) + Le16(m.frames);
     body += m.tagsBeforeFrame;
-    for (int i = 0; i < m.frames; ++i) body += SwfTag(1, {}); // ShowFrame
+    for (int i = 0; i < m.frames; ++i) {
+        if (m.frameTags) body += m.frameTags(i);
+        body += SwfTag(1, {}); // ShowFrame
+    }
     body += SwfTag(0, {});                                     // End
     const quint32 length = quint32(8 + body.size());
     if (m.signature == "CWS") {

@@ -3,6 +3,7 @@
 // byte by byte, and a plain file writer.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace testmedia {
 
@@ -17,19 +18,28 @@ QByteArray Le32(quint32 v);
 QByteArray Wav(int milliseconds);
 
 // A Flash movie: signature "FWS" (plain) or "CWS" (zlib body), stage size in pixels,
-// frame rate in 8.8 fixed point, frame count, and tags placed before the first frame.
+// frame rate in 8.8 fixed point, frame count, tags placed before the first frame, and
+// tags placed in each frame (given its index) before it is shown.
 struct SwfMovie {
     QByteArray signature = "FWS";
     int width = 550, height = 400;
     int rate88 = 12 << 8;
     int frames = 15;
     QByteArray tagsBeforeFrame;
+    std::function<QByteArray(int frame)> frameTags;
 };
 
 // A tag record, in short form when the body allows it unless longForm is asked.
 QByteArray SwfTag(int code, const QByteArray &body, bool longForm = false);
 // A SetBackgroundColor tag.
 QByteArray SwfBackground(int r, int g, int b);
+// A DefineShape tag: a filled rectangle of the colour, width x height pixels, with its
+// top-left corner at the shape's origin.
+QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b);
+// A PlaceObject2 tag putting shape id at depth with its origin at (x, y) pixels.
+QByteArray SwfPlace(int id, int depth, int x, int y);
+// A PlaceObject2 tag moving what is at depth to (x, y) pixels.
+QByteArray SwfMove(int depth, int x, int y);
 // The whole movie: header, tags, one ShowFrame per frame, End.
 QByteArray Swf(const SwfMovie &movie);
 

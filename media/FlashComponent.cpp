@@ -1,0 +1,57 @@
+#include "media/FlashComponent.h"
+#include "media/FlashRenderer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <optional>
+
+namespace {
+
+constexpr auto PluginFile = "libnuvira-flash.so";
+
+struct Found {
+    FlashRendererFactory *factory = nullptr;
+    QString dir;
+};
+
+std::optional<QStringList> &overriddenDirs() {
+    static std::optional<QStringList> dirs;
+    return dirs;
+}
+
+std::optional<Found> &found() {
+    static std::optional<Found> f;
+    return f;
+}
+
+Found search() {
+    for (const QString &dir : FlashComponent::searchDirs()) {
+        const QString file = QDir(dir).filePath(QLatin1String(PluginFile));
+        if (!QFileInfo(file).isFile()) continue;
+        QPluginLoader loader(file);
+        if (auto *factory = qobject_cast<FlashRendererFactory *>(loader.instance()))
+            return {factory, QFileInfo(dir).absoluteFilePath()};
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList FlashComponent::searchDirs() {
+    if (overriddenDirs()) return *overriddenDirs();
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("nuvira-flash")),
+            QStringLiteral(NUVIRA_FLASH_INSTALL_DIR)};
+}
+
+void FlashComponent::setSearchDirs(const QStringList &dirs) {
+    overriddenDirs() = dirs;
+    found().reset();
+}
+
+FlashRendererFactory *FlashComponent::factory(QString *dir) {
+    if (!found()) found() = search();
+    if (dir) *dir = found()->dir;
+    return found()->factory;
+}

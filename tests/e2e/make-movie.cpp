@@ -1,0 +1,95 @@
+// Writes a Flash movie for the end-to-end runs.
+// usage: make-movie OUT [--cws] [--frames N] [--rate FPS] [--stage W,H]
+//                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB]
+// --rect puts a rectangle of half the stage's size in its middle; --moving slides it
+// left and right, one step per frame. --bomb writes a compressed movie whose body
+// inflates to MIB mebibytes (a valid header, then zeros).
+#include "tests/support/TestMedia.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <zlib.h>
+
+using namespace testmedia;
+
+namespace {
+QList<int> numbers(const QString &s) {
+    QList<int> out;
+    for (const QString &part : s.split(u',')) out << part.toInt();
+    return out;
+}
+
+QByteArray bomb(const QByteArray &start, qint64 mib) {
+    const qint64 total = start.size() + mib * 1024 * 1024;
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    QByteArray out;
+    QByteArray chunk(1 << 20, '\0');
+    auto feed = [&](const QByteArray &in, int flush) {
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        zs.avail_in = uInt(in.size());
+        do {
+            char buf[65536];
+            zs.next_out = reinterpret_cast<Bytef *>(buf);
+            zs.avail_out = sizeof buf;
+            deflate(&zs, flush);
+            out.append(buf, int(sizeof buf - zs.avail_out));
+        } while (zs.avail_out == 0);
+    };
+    feed(start, Z_NO_FLUSH);
+    for (qint64 i = 0; i < mib; ++i) feed(chunk, i + 1 == mib ? Z_FINISH : Z_NO_FLUSH);
+    deflateEnd(&zs);
+    return QByteArray("CWS") + char(10) + Le32(quint32(8 + total)) + out;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: make-movie OUT [options]\n");
+        return 2;
+    }
+    const QString out = args.takeFirst();
+    SwfMovie m;
+    QList<int> background, rectangle;
+    bool moving = false;
+    qint64 bombMib = 0;
+    while (!args.isEmpty()) {
+        const QString opt = args.takeFirst();
+        if (opt == "--cws") m.signature = "CWS";
+        else if (opt == "--moving") moving = true;
+        else if (args.isEmpty()) return 2;
+        else if (opt == "--frames") m.frames = args.takeFirst().toInt();
+        else if (opt == "--rate") m.rate88 = args.takeFirst().toInt() << 8;
+        else if (opt == "--stage") {
+            const QList<int> wh = numbers(args.takeFirst());
+            m.width = wh.value(0);
+            m.height = wh.value(1);
+        } else if (opt == "--background") background = numbers(args.takeFirst());
+        else if (opt == "--rect") rectangle = numbers(args.takeFirst());
+        else if (opt == "--bomb") bombMib = args.takeFirst().toLongLong();
+        else return 2;
+    }
+    if (background.size() == 3) m.tagsBeforeFrame += SwfBackground(background[0], background[1], background[2]);
+    if (rectangle.size() == 3) {
+        const int w = m.width / 2, h = m.height / 2;
+        m.tagsBeforeFrame += SwfRectangle(1, w, h, rectangle[0], rectangle[1], rectangle[2]);
+        m.tagsBeforeFrame += SwfPlace(1, 1, m.width / 4, m.height / 4);
+        if (moving)
+            m.frameTags = [w, width = m.width, height = m.height](int frame) {
+                const int span = (width - w) / 2, step = frame % (2 * span);
+                return SwfMove(1, step < span ? width / 4 + step : width / 4 + 2 * span - step, height / 4);
+            };
+    }
+    QByteArray bytes = Swf(m);
+    if (bombMib > 0) {
+        SwfMovie head = m;
+        head.signature = "FWS";
+        head.frames = 0;
+        const QByteArray plain = Swf(head); // header, tags, End; the zeros follow
+        bytes = bomb(plain.mid(8, plain.size() - 10), bombMib);
+    }
+    return WriteFile(out, bytes) ? 0 : 1;
+}
