@@ -1,9 +1,11 @@
 // The Flash control: movies written here (uncompressed and zlib-compressed), what it
 // reads from them, how its frame clock runs, what it paints, and how it takes clicks.
+#include "media/FlashComponent.h"
 #include "media/FlashPlayer.h"
 #include "tests/support/TestMedia.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,6 +23,10 @@ using Movie = SwfMovie;
 
 class FlashPlayerTest : public ::testing::Test {
 protected:
+    // The tests below the component's own use the stand-in, whatever is installed.
+    void SetUp() override { FlashComponent::setSearchDirs({}); }
+    void TearDown() override { FlashComponent::setSearchDirs({}); }
+
     QString write(const char *name, const QByteArray &bytes) {
         const QString path = dir.filePath(name);
         EXPECT_TRUE(WriteFile(path, bytes));
@@ -236,6 +242,95 @@ TEST_F(FlashPlayerTest, PaintsTheStageColourOrNothing) {
     player->setMovie("noswf");
     player->repaint();
     EXPECT_EQ(colourAt(40, 30), QColor(Qt::blue));
+}
+
+TEST_F(FlashPlayerTest, WithoutAWorkingComponentTheStageColourStandsIn) {
+    // A folder that is not there, and one whose plugin is no library at all.
+    QDir(dir.path()).mkdir("broken");
+    ASSERT_TRUE(WriteFile(dir.filePath("broken/libnuvira-flash.so"), "not a library"));
+    FlashComponent::setSearchDirs({dir.filePath("missing"), dir.filePath("broken")});
+
+    QWidget host;
+    host.resize(60, 40);
+    auto *player = new FlashPlayer(&host);
+    player->setGeometry(0, 0, 60, 40);
+    Movie red;
+    red.tagsBeforeFrame = SwfBackground(255, 0, 0);
+    player->setMovie(write("red.swf", Swf(red)));
+    player->Play();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_TRUE(player->hasMovie());
+    EXPECT_FALSE(player->isRendered());
+    EXPECT_EQ(player->FrameCount(), 15);
+    EXPECT_EQ(host.grab().toImage().pixelColor(30, 20), QColor(Qt::red));
+}
+
+TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
+    FlashComponent::setSearchDirs({dir.filePath("missing"), QStringLiteral(FAKE_FLASH_DIR)});
+    QWidget host;
+    host.resize(100, 80);
+    auto *player = new FlashPlayer(&host);
+    player->setGeometry(0, 0, 100, 80);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    // "No movie" does not even load the component.
+    player->setMovie("noswf");
+    EXPECT_EQ(player->findChild<QWidget *>("fakeRenderer"), nullptr);
+
+    Movie red;
+    red.tagsBeforeFrame = SwfBackground(255, 0, 0);
+    const QString redPath = write("red.swf", Swf(red));
+    player->setMovie(redPath);
+    player->Play();
+    QWidget *renderer = player->findChild<QWidget *>("fakeRenderer");
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->property("componentDir").toString(), QStringLiteral(FAKE_FLASH_DIR));
+    EXPECT_EQ(renderer->property("loads").toStringList(), QStringList{redPath + " #ff0000"});
+    EXPECT_TRUE(renderer->isVisible());
+    EXPECT_EQ(renderer->geometry(), QRect(0, 0, 100, 80));
+    EXPECT_TRUE(player->isRendered());
+    EXPECT_EQ(player->FrameCount(), 15); // the header's, until the renderer has started
+
+    // The renderer's own count and rate once the movie runs; the clock counts from its
+    // start, not from Play.
+    QTest::qWait(400);
+    QMetaObject::invokeMethod(renderer, "start", Q_ARG(int, 40), Q_ARG(double, 20.0));
+    EXPECT_EQ(player->FrameCount(), 40);
+    EXPECT_DOUBLE_EQ(player->FrameRate(), 20.0);
+    EXPECT_LE(player->CurrentFrame(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->CurrentFrame() >= 6; }, 5000));
+
+    player->resize(70, 50);
+    EXPECT_EQ(renderer->geometry(), QRect(0, 0, 70, 50));
+    player->click();
+    EXPECT_EQ(renderer->property("clicks").toInt(), 1);
+    EXPECT_EQ(player->clickCount(), 1);
+
+    // A movie the renderer cannot play: no frames (the callers move on), the stage
+    // colour stands in.
+    QMetaObject::invokeMethod(renderer, "fail");
+    EXPECT_EQ(player->FrameCount(), 0);
+    EXPECT_EQ(player->CurrentFrame(), 0);
+    EXPECT_FALSE(player->isRendered());
+    EXPECT_FALSE(renderer->isVisible());
+    EXPECT_EQ(renderer->property("clears").toInt(), 1);
+    EXPECT_EQ(host.grab().toImage().pixelColor(30, 20), QColor(Qt::red));
+
+    // Garbage and a movie declaring more than the limit are never handed over.
+    QByteArray huge = Swf(red);
+    huge.replace(4, 4, Le32(quint32(FlashPlayer::MaxMovieLength + 1)));
+    for (const QByteArray &bytes : {QByteArray("garbage, not a movie"), huge}) {
+        player->setMovie(write("bad.swf", bytes));
+        EXPECT_EQ(renderer->property("loads").toStringList().size(), 1);
+        EXPECT_FALSE(renderer->isVisible());
+        EXPECT_EQ(player->FrameCount(), 0);
+    }
+    // The next good movie is shown again, with its header's count until it starts.
+    player->setMovie(redPath);
+    EXPECT_TRUE(renderer->isVisible());
+    EXPECT_EQ(player->FrameCount(), 15);
 }
 
 // Counts the mouse presses and releases that pass the application's event filter.
