@@ -6,12 +6,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QCoreApplication>
 #include <QObject>
+#include <QOpenGLContext>
 #include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <unistd.h>
+
+// Qt's context that every OpenGL context of the process shares with. Qt makes it at
+// start-up when asked to beforehand; the programs do not ask (it would slow every picture
+// saver down), so the component makes it when it is loaded, before the web engine starts.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -51,6 +59,12 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
     Q_INTERFACES(FlashRendererFactory)
 public:
     FlashPlugin() {
+        if (!qt_gl_global_share_context()) {
+            auto *context = new QOpenGLContext(this);
+            context->create();
+            qt_gl_set_global_share_context(context);
+        }
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         // No GPU process (there is rarely a usable GPU where screensavers run headless,

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# What a Flash saver costs, in one run on a private 1280x720 Xvfb: from process start to
+# the first movie pixel on the screen (5 starts, median), the memory of all its processes
+# (peak of the summed PSS and RSS while a moving movie plays), and the CPU they use while
+# it plays (% of one core). With a second build folder, also the start-up of a picture
+# saver with each build's runtime, as a ratio.
+# usage: bench/flash/flash.sh BUILD-DIR [BASELINE-BUILD-DIR]
+set -euo pipefail
+BUILD_DIR="$(cd "$1" && pwd)"
+BASE_DIR="${2:+$(cd "$2" && pwd)}"
+if [ -z "${NUVIRA_FLASH_XVFB:-}" ]; then
+  export NUVIRA_FLASH_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+export SDL_AUDIODRIVER=dummy
+WORK="$(mktemp -d)"
+PID=""
+trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+
+COMPONENT="$BUILD_DIR/flash/nuvira-flash"
+[ -f "$COMPONENT/libnuvira-flash.so" ] || { echo "no Flash component in $COMPONENT" >&2; exit 1; }
+ln -s "$COMPONENT" "$WORK/nuvira-flash"
+"$BUILD_DIR/tests/e2e/make-movie" "$WORK/m.swf" --cws --frames 6000 --rate 24 --background 0,0,255 --rect 255,0,0 --moving
+"$BUILD_DIR/cli/nuvira-build" --flash --quit 5 -o "$WORK/flash" "$WORK/m.swf" >/dev/null
+
+now() { date +%s%N; }
+red_at_centre() {
+  import -window root -crop 1x1+640+360 -depth 8 txt:- 2>/dev/null | tail -1 | grep -q '#FF0000'
+}
+# The saver and every process below it.
+tree() {
+  local p=$1
+  echo "$p"
+  for c in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree "$c"; done
+}
+sum_kib() { # FIELD (Pss or Rss) over the tree
+  local total=0 p v
+  for p in $(tree "$PID"); do
+    v=$(awk -v f="$1:" '$1 == f { print $2 }' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    total=$((total + ${v:-0}))
+  done
+  echo "$total"
+}
+ticks() {
+  local total=0 p
+  for p in $(tree "$PID"); do
+    total=$((total + $(awk '{ print $14 + $15 }' /proc/"$p"/stat 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+starts=()
+for run in 1 2 3 4 5; do
+  t0=$(now)
+  "$WORK/flash.scr" 2>/dev/null &
+  PID=$!
+  deadline=$(( $(now) + 60000000000 ))
+  until red_at_centre; do
+    [ "$(now)" -lt "$deadline" ] || { echo "no movie pixel within 60 s" >&2; exit 1; }
+    sleep 0.02
+  done
+  starts+=($(( ($(now) - t0) / 1000000 )))
+  if [ "$run" -lt 5 ]; then kill "$PID"; wait "$PID" 2>/dev/null || true; PID=""; fi
+done
+echo "start to first movie pixel (ms): ${starts[*]}   median $(median "${starts[@]}")"
+
+# The last saver keeps playing: memory over 10 s, then CPU over 10 s.
+peak_pss=0; peak_rss=0
+for _ in $(seq 20); do
+  pss=$(sum_kib Pss); rss=$(sum_kib Rss)
+  [ "$pss" -gt "$peak_pss" ] && peak_pss=$pss
+  [ "$rss" -gt "$peak_rss" ] && peak_rss=$rss
+  sleep 0.5
+done
+echo "memory of all processes ($(tree "$PID" | wc -l) of them): peak PSS $((peak_pss / 1024)) MiB, peak RSS sum $((peak_rss / 1024)) MiB"
+hz=$(getconf CLK_TCK)
+c0=$(ticks); t0=$(now)
+sleep 10
+c1=$(ticks); t1=$(now)
+echo "CPU while the moving movie plays at 1280x720: $(( (c1 - c0) * 100 * 1000000000 / hz / (t1 - t0) )) % of one core"
+kill "$PID"; wait "$PID" 2>/dev/null || true; PID=""
+
+[ -n "$BASE_DIR" ] || exit 0
+# A picture saver's start-up: window shown and first picture pixel, this build's runtime
+# against the baseline's, runs interleaved.
+convert -size 1280x720 xc:'#d02020' "$WORK/p.jpg"
+"$BUILD_DIR/cli/nuvira-build" --quit 5 --delay 5 --effects 1 --screen 1280x720 -o "$WORK/new" "$WORK/p.jpg" >/dev/null
+"$BASE_DIR/cli/nuvira-build" --quit 5 --delay 5 --effects 1 --screen 1280x720 -o "$WORK/old" "$WORK/p.jpg" >/dev/null
+picture_start() {
+  local t0 pid
+  t0=$(now)
+  "$1" 2>/dev/null &
+  pid=$!
+  until import -window root -crop 1x1+640+360 -depth 8 txt:- 2>/dev/null | tail -1 | grep -q '#D02020'; do sleep 0.01; done
+  echo $(( ($(now) - t0) / 1000000 ))
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+new=(); old=()
+for _ in 1 2 3 4 5 6 7; do
+  old+=($(picture_start "$WORK/old.scr"))
+  new+=($(picture_start "$WORK/new.scr"))
+done
+mo=$(median "${old[@]}"); mn=$(median "${new[@]}")
+echo "picture saver, first picture pixel (ms): baseline ${old[*]} (median $mo), this build ${new[*]} (median $mn), ratio $(awk -v a="$mn" -v b="$mo" 'BEGIN { printf "%.3f", a / b }')"
