@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -65,6 +66,7 @@ public:
             qt_gl_set_global_share_context(context);
         }
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         // No GPU process (there is rarely a usable GPU where screensavers run headless,
