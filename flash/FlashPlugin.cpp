@@ -69,10 +69,13 @@ public:
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        // No GPU process (there is rarely a usable GPU where screensavers run headless,
-        // and Ruffle draws on a 2D canvas), no background services.
+        // No GPU process (Ruffle draws on a 2D canvas and Qt Quick composes in software),
+        // audio inside this process rather than one of its own, WebAssembly compiled
+        // function by function as it is first called (the movie starts sooner), and no
+        // background services.
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         flags += " --disable-gpu --disable-gpu-compositing --in-process-gpu"
+                 " --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
                  " --disable-background-networking --disable-component-update"
                  " --disable-domain-reliability --disable-sync --no-pings";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
