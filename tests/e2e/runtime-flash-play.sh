@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Flash savers with the Flash component beside them: the movie really plays (a red
 # rectangle in the middle of a blue stage, moving, the stage colour around it); two
-# 15-frame movies take turns at every tick; a garbage movie and a zlib bomb do not stop
-# the show; a key ends a quit-rule-3 saver.
+# 15-frame movies take turns at every tick; a lost renderer process, a garbage movie and
+# a zlib bomb do not stop the show; a key ends a quit-rule-3 saver.
 # usage: runtime-flash-play.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
@@ -80,7 +80,27 @@ done
 pass "two 15-frame movies take turns at every tick ($order)"
 stop_saver
 
-# 3. Garbage, then a compressed movie declaring 300 MiB (zeros), then a good one: the
+# 3. The web engine's renderer process dies while movie 0 plays: the page comes back
+#    and the show goes on with movie 1.
+"$MOVIE" "$WORK/uno.swf" --frames 6000 --rate 12 --background 0,200,0 --rect 255,0,0
+"$MOVIE" "$WORK/otro.swf" --frames 6000 --rate 12 --background 230,230,0 --rect 255,0,0
+"$BUILD" --flash --quit 5 -o "$WORK/cae" "$WORK/uno.swf" "$WORK/otro.swf" >/dev/null
+start_saver "$WORK/cae.scr"
+first_seen 30 640 20 "0,200,0" >/dev/null || fail "movie 0 did not show (corner $SEEN)"
+# The renderer: the process forked by one of the saver's web engine zygotes.
+renderer=""
+for z in $(cat /proc/"$SAVER_PID"/task/*/children); do
+  for c in $(cat /proc/"$z"/task/*/children 2>/dev/null); do renderer=$c; done
+done
+[ -n "$renderer" ] || fail "no renderer process under the saver"
+kill -9 "$renderer"
+first_seen 20 640 20 "230,230,0" >/dev/null || fail "movie 1 did not follow the lost renderer (corner $SEEN)"
+first_seen 10 640 512 "255,0,0" >/dev/null || fail "movie 1 does not play (centre $SEEN)"
+running || fail "the saver ended with its renderer"
+pass "a lost renderer process: the show goes on with the next movie"
+stop_saver
+
+# 4. Garbage, then a compressed movie declaring 300 MiB (zeros), then a good one: the
 #    show reaches the good one and the saver stays small.
 head -c 5000 /dev/urandom >"$WORK/basura.swf"
 "$MOVIE" "$WORK/bomba.swf" --bomb 300 --frames 15 --background 255,0,255
