@@ -235,7 +235,6 @@ FlashRenderer *FlashPlayer::renderer() {
 void FlashPlayer::setMovie(const QString &path) {
     m_movie = path;
     m_info = readFlashMovie(path);
-    if (m_info && m_info->fileLength > MaxMovieLength) m_info.reset();
     m_playing = false;
     m_stoppedFrame = 0;
     m_renderedFrames.reset();

@@ -5,7 +5,8 @@
 // component (FlashComponent), loaded the first time a movie is shown; without the
 // component the control paints the stage colour over its whole area instead. Movies
 // are ".swf" files, uncompressed ("FWS") or zlib-compressed ("CWS"); "ZWS" (LZMA),
-// anything else and movies that declare more than MaxMovieLength bytes are unplayable.
+// anything else and movies that declare more than FlashMaxMovieBytes are unplayable and
+// never reach the component.
 //
 // A path that names no movie (the creator's "noswf"), a truncated or garbage file:
 // the control shows nothing (its parent shows through), reports 0 frames and raises
@@ -48,10 +49,6 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
 class FlashPlayer : public QWidget {
     Q_OBJECT
 public:
-    // Movies whose header declares more bytes than this are never handed to the
-    // renderer: inflating them could take gigabytes.
-    static constexpr quint64 MaxMovieLength = quint64(256) << 20;
-
     explicit FlashPlayer(QWidget *parent = nullptr);
     ~FlashPlayer() override;
 

@@ -320,7 +320,7 @@ TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
 
     // Garbage and a movie declaring more than the limit are never handed over.
     QByteArray huge = Swf(red);
-    huge.replace(4, 4, Le32(quint32(FlashPlayer::MaxMovieLength + 1)));
+    huge.replace(4, 4, Le32(FlashMaxMovieBytes + 1));
     for (const QByteArray &bytes : {QByteArray("garbage, not a movie"), huge}) {
         player->setMovie(write("bad.swf", bytes));
         EXPECT_EQ(renderer->property("loads").toStringList().size(), 1);
