@@ -1,4 +1,5 @@
 #include "builder/PicturePreparation.h"
+#include "builder/Orientation.h"
 
 #include <cstring>
 #include <vector>
@@ -83,12 +84,23 @@ void ApplyMask(QImage &picture, const QImage &mask)
     }
 }
 
-QImage LoadSourcePicture(const QString &path)
+QImage LoadSourcePicture(const QString &path, QSize atLeast)
 {
     const PictureKind kind = PictureKindOf(path);
     switch (kind) {
-    case PictureKind::Jpeg:
-        return DecodeJpeg(path);
+    case PictureKind::Jpeg: {
+        const QByteArray data = ReadPictureFile(path);
+        const int orientation = JpegOrientation(data);
+        // A picture stored on its side covers the box turned the other way.
+        const QSize storedBox = OrientationSwapsSides(orientation) ? atLeast.transposed() : atLeast;
+        QImage stored;
+        try {
+            stored = DecodeJpegData(data, storedBox);
+        } catch (const PictureError &e) {
+            throw PictureError(path.toStdString() + ": " + e.what());
+        }
+        return Upright(stored, orientation);
+    }
     case PictureKind::Bmp:
     case PictureKind::Gif:
         return ReadPicture(path, kind == PictureKind::Bmp ? "bmp" : "gif");

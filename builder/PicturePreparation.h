@@ -28,13 +28,16 @@ void FitToScreen(QImage &picture, QSize screen);
 // Darkens the picture by the luminance of the mask picture, stretched to its size.
 void ApplyMask(QImage &picture, const QImage &mask);
 
-// Loads a source picture by its kind, within the picture memory budget. Throws PictureError; an unsupported kind throws
-// UnsupportedPicture (after which the caller shows "file not support").
+// Loads a source picture by its kind, within the picture memory budget, a JPEG turned
+// upright by its EXIF orientation. With a box atLeast (a preview), a JPEG is decoded
+// only as large as needed to cover it; the caller stretches the result. Throws
+// PictureError; an unsupported kind throws UnsupportedPicture (after which the caller
+// shows "file not support").
 class UnsupportedPicture : public PictureError {
 public:
     using PictureError::PictureError;
 };
-QImage LoadSourcePicture(const QString &path);
+QImage LoadSourcePicture(const QString &path, QSize atLeast = {});
 
 // The whole preparation of one file: load, fit, mask, encode.
 QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &mask);

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -167,11 +169,38 @@ QPixmap previewPixmap(const QImage &picture, QSize size)
     return QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
+// A picture for a preview box, decoded only as large as the box needs. A file that
+// cannot be read is told in a short line naming it, with the decoder's text as details;
+// an unsupported kind keeps its own message.
+QImage previewPicture(const QString &path, QSize box)
+{
+    try {
+        return LoadSourcePicture(path, box);
+    } catch (const UnsupportedPicture &) {
+        throw;
+    } catch (const PictureError &e) {
+        throw ReportedError(QStringLiteral("No se puede leer la imagen %1").arg(QFileInfo(path).fileName()),
+                            QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 // The window's icon lives in the library's resources, which a static library must
 // register itself.
 static void initCreatorResources() { Q_INIT_RESOURCE(creator); }
+
+QString DefaultOutputFolder(const QString &programFolder)
+{
+    const auto writableFolder = [](const QString &folder) {
+        const QFileInfo info(folder);
+        return !folder.isEmpty() && info.isDir() && info.isWritable();
+    };
+    QString folder = programFolder;
+    if (!writableFolder(folder)) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!writableFolder(folder)) folder = QDir::homePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
 
 QString OutputNameFromFile(const QString &path)
 {
@@ -192,9 +221,9 @@ void TSaverForm::onSignal(Sender *sender, Signal signal, void (TSaverForm::*hand
 
 TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(448, 338);
+    // Close and minimize, no maximize: the hints are given one by one, not the defaults.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     initCreatorResources();
     setWindowIcon(QIcon(QStringLiteral(":/nuvira/nuvira.png")));
 
@@ -205,6 +234,10 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
     scPageWiz->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
     scPageWiz->setUsesScrollButtons(false);
     setCentralWidget(scPageWiz);
+    // The client area of 448 x 338 is the pages; the menu bar comes on top of it and the
+    // window keeps that size.
+    scPageWiz->setFixedSize(448, 338);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     const char *captions[PageCount] = {"Tipo", "Archivos", "Sonidos", "Opciones", "Efectos", "Crear ScreenSaver"};
     QWidget *pages[PageCount];
     for (int i = 0; i < PageCount; ++i) {
@@ -238,7 +271,7 @@ void TSaverForm::FormCreate()
     // The quit rule starts over with every window (the type follows its radio buttons).
     m_quitRule = 1;
     qApp->installEventFilter(this);
-    edtOutPath->setText(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    edtOutPath->setText(DefaultOutputFolder(QCoreApplication::applicationDirPath()));
     goToPage(PageType);
     m_projectFile = QStringLiteral("temp.smp");
     // A refused write is reported and the window opens all the same, with the steps
@@ -774,7 +807,7 @@ void TSaverForm::lbSourcefilesClick()
     const QString path = lbSourcefiles->item(row)->text();
     if (saverType() == SaverType::Pictures) {
         swfPreview->resize(0, 0);
-        imgpreview->setPixmap(previewPixmap(LoadSourcePicture(path), imgpreview->size()));
+        imgpreview->setPixmap(previewPixmap(previewPicture(path, imgpreview->size()), imgpreview->size()));
     } else {
         swfPreview->setGeometry(PreviewRect.x(), PreviewRect.y(), 167, 136);
         swfPreview->raise();
@@ -831,9 +864,15 @@ void TSaverForm::SpeedButton6Click()
 {
     const int row = selectedRow(lbMusicFiles);
     if (row < 0) return;
-    mpPreMusic->setFileName(lbMusicFiles->item(row)->text());
-    mpPreMusic->Open();
-    mpPreMusic->Play();
+    const QString path = lbMusicFiles->item(row)->text();
+    mpPreMusic->setFileName(path);
+    try {
+        mpPreMusic->Open();
+        mpPreMusic->Play();
+    } catch (const MediaError &e) {
+        throw ReportedError(QStringLiteral("No se puede reproducir el sonido %1").arg(QFileInfo(path).fileName()),
+                            QString::fromUtf8(e.what()));
+    }
 }
 
 void TSaverForm::SpeedButton7Click() { stopMusicPreview(); }
@@ -885,10 +924,11 @@ void TSaverForm::lbx_effectsClick()
     if (!scchkPreviewEffect->isChecked() || saverType() != SaverType::Pictures || count == 0) return;
     if (m_previewIndex >= count) m_previewIndex = 0;
     Image1->clear();
-    const QImage picture = LoadSourcePicture(lbSourcefiles->item(m_previewIndex)->text());
-    Image1->setPixmap(previewPixmap(picture, pnl_effectpre->contentsRect().size()));
+    const QSize panel = pnl_effectpre->contentsRect().size();
+    const QImage picture = previewPicture(lbSourcefiles->item(m_previewIndex)->text(), panel);
+    Image1->setPixmap(previewPixmap(picture, panel));
 
-    QImage bitmap(pnl_effectpre->contentsRect().size(), QImage::Format_RGB32);
+    QImage bitmap(panel, QImage::Format_RGB32);
     bitmap.fill(Qt::black);
     {
         QPainter painter(&bitmap);

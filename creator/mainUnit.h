@@ -28,6 +28,11 @@ class TImageShow;
 // The pages of the wizard, in tab order.
 enum WizardPage { PageType = 0, PageFiles, PageSounds, PageOptions, PageEffects, PageBuild, PageCount };
 
+// The output folder a window starts with, ending with '/': the program's own folder, or,
+// when that cannot be written (an installed program), the user's pictures folder, else
+// the home folder.
+QString DefaultOutputFolder(const QString &programFolder);
+
 // The output name the source page derives from a file: its name without folder and
 // without its last four characters (empty for names of four characters or fewer).
 QString OutputNameFromFile(const QString &path);

@@ -1,7 +1,10 @@
 #include "platform/Application.h"
 #include "platform/MessageService.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
@@ -27,7 +30,16 @@ extern "C" void onEndSignal(int signo)
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { endOnSignals(); }
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Qt's own texts (dialog buttons, the file dialog) in Spanish like the rest of the
+    // interface, whatever the user's locale; dates, sizes and file types follow.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
+    endOnSignals();
+}
 
 Application::~Application()
 {
@@ -59,6 +71,8 @@ void Application::reportError(const std::exception_ptr &error, QWidget *owner)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ReportedError &e) {
+        MessageService::message(e.text(), owner, e.details);
     } catch (const std::exception &e) {
         MessageService::message(QString::fromUtf8(e.what()), owner);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 // The application object of both programs.
+// - Qt's own texts are in Spanish, like the whole interface, whatever the user's locale.
 // - An exception that leaves an event handler or a handler connected to a signal is shown
 //   as a message box with its text (the default error report), and the program goes on.
 // - SIGTERM, SIGINT and SIGHUP end the program through its event loop, so a screensaver
@@ -17,7 +18,8 @@ public:
     ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The default error report: a message box with the error's text, owned by owner.
+    // The default error report: a message box with the error's text (and the details of
+    // a ReportedError), owned by owner.
     static void reportError(const std::exception_ptr &error, QWidget *owner = nullptr);
 
 private:

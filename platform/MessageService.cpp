@@ -9,15 +9,20 @@ MessageService &MessageService::real()
     return real;
 }
 
-void MessageService::message(const QString &text, QWidget *owner)
+ReportedError::ReportedError(const QString &text, const QString &details)
+    : std::runtime_error(text.toStdString()), details(details)
 {
-    box(text, QCoreApplication::applicationName(), MsgIcon::None, MsgButtons::Ok, owner);
+}
+
+void MessageService::message(const QString &text, QWidget *owner, const QString &details)
+{
+    box(text, QCoreApplication::applicationName(), MsgIcon::None, MsgButtons::Ok, owner, details);
 }
 
 MsgAnswer MessageService::box(const QString &text, const QString &caption, MsgIcon icon,
-                              MsgButtons buttons, QWidget *owner)
+                              MsgButtons buttons, QWidget *owner, const QString &details)
 {
-    return current().show(MessageBoxCall{text, caption, icon, buttons}, owner);
+    return current().show(MessageBoxCall{text, caption, icon, buttons, details}, owner);
 }
 
 MsgAnswer QtMessageService::show(const MessageBoxCall &box, QWidget *owner)
@@ -33,6 +38,7 @@ MsgAnswer QtMessageService::show(const MessageBoxCall &box, QWidget *owner)
     const auto buttons = box.buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                           : QMessageBox::StandardButtons(QMessageBox::Ok);
     QMessageBox mb(icon, box.caption, box.text, buttons, owner);
+    mb.setDetailedText(box.details);
     const int r = mb.exec();
     if (box.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <stdexcept>
 #include <vector>
 
 class QWidget;
@@ -18,6 +19,16 @@ struct MessageBoxCall {
     QString caption;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    QString details; // shown behind the box's details button; empty: none
+};
+
+// An error told to the user as a short line of our own, with the text of the library
+// that failed as the details.
+class ReportedError : public std::runtime_error {
+public:
+    ReportedError(const QString &text, const QString &details);
+    QString text() const { return QString::fromUtf8(what()); }
+    QString details;
 };
 
 class MessageService : public ReplaceableService<MessageService> {
@@ -28,9 +39,10 @@ public:
     static MessageService &real(); // the implementation of this system
 
     // The plain message: the text, OK, the application title as caption, no icon.
-    static void message(const QString &text, QWidget *owner = nullptr);
+    static void message(const QString &text, QWidget *owner = nullptr, const QString &details = {});
     static MsgAnswer box(const QString &text, const QString &caption, MsgIcon icon,
-                         MsgButtons buttons = MsgButtons::Ok, QWidget *owner = nullptr);
+                         MsgButtons buttons = MsgButtons::Ok, QWidget *owner = nullptr,
+                         const QString &details = {});
 };
 
 class QtMessageService : public MessageService {

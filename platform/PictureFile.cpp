@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 // clang-format off: jpeglib.h needs stdio.h first, jerror.h needs jpeglib.h
@@ -83,9 +84,24 @@ qint64 decodingBytes(j_decompress_ptr cinfo, qint64 *pictureBytes)
     return *pictureBytes + coefficients;
 }
 
-// Decodes into *image; returns false with err.message set on failure. Kept free of
-// objects with destructors because a libjpeg error jumps out of it.
-bool decodeInto(const unsigned char *data, unsigned long size, QImage *image, JpegErrorManager &err)
+// The libjpeg scale (num/8 of the full size) a decode for a box of atLeast uses: the
+// smallest that still covers the box; 8 (full size) when no box is given.
+unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast)
+{
+    if (atLeast.isEmpty()) return 8;
+    for (unsigned num = 1; num < 8; ++num) {
+        const auto scaled = [num](JDIMENSION full) { return (std::uint64_t(full) * num + 7) / 8; };
+        if (scaled(cinfo.image_width) >= std::uint64_t(atLeast.width()) &&
+            scaled(cinfo.image_height) >= std::uint64_t(atLeast.height()))
+            return num;
+    }
+    return 8;
+}
+
+// Decodes into *image, at full size or, for a box of atLeast, at the smallest scale
+// that covers it; returns false with err.message set on failure. Kept free of objects
+// with destructors because a libjpeg error jumps out of it.
+bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QImage *image, JpegErrorManager &err)
 {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
@@ -101,6 +117,8 @@ bool decodeInto(const unsigned char *data, unsigned long size, QImage *image, Jp
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGRX;
+    cinfo.scale_num = scaleFor(cinfo, atLeast);
+    cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&cinfo);
     qint64 pictureBytes = 0;
     const qint64 needed = qint64(size) + decodingBytes(&cinfo, &pictureBytes);
@@ -185,15 +203,22 @@ QImage decodeJpegFile(QFile &f, const QString &path)
 
 } // namespace
 
-QImage DecodeJpegData(const QByteArray &data)
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast)
 {
     if (data.isEmpty()) throw PictureError("empty JPEG data");
     QImage image;
     JpegErrorManager err;
-    if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(),
+    if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(), atLeast,
                     &image, err))
         throw PictureError(std::string("JPEG: ") + err.message);
     return image;
+}
+
+QByteArray ReadPictureFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw PictureError(fileError("cannot open", path, f));
+    return readWholeFile(f, path);
 }
 
 QImage DecodeJpeg(const QString &path)

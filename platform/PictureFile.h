@@ -6,6 +6,7 @@
 // the cause. Photographs of 100 megapixels and more stay within it.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <stdexcept>
 
@@ -24,8 +25,12 @@ constexpr int JpegMaxScans = 100;
 // JPEG through libjpeg: decode to RGB32 (greyscale comes out grey), encode baseline
 // colour JFIF. A file whose data ends before its picture does is refused, as is one
 // that needs more than the budget. Errors throw PictureError, never end the process.
+// With a box atLeast, the data is decoded at the smallest of libjpeg's scales (1/8 to
+// 8/8) that still covers the box, which is far quicker for a small preview.
 QImage DecodeJpeg(const QString &path);
-QImage DecodeJpegData(const QByteArray &data);
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {});
+// The whole file, read within the budget (one larger than the budget is refused).
+QByteArray ReadPictureFile(const QString &path);
 QByteArray EncodeJpeg(const QImage &image, int quality = 80);
 
 // Any picture file, by its content (JPEG through DecodeJpeg, others through Qt's

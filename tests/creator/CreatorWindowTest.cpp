@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -70,7 +71,14 @@ TEST_F(CreatorWindow, StartsOnTheTypePageWithTheStartValuesAndWritesThemToThePro
     PrivateProfile::writeInteger(projectPath(), "myOptions", "DelayTime", 30);
 
     TSaverForm &w = open();
-    EXPECT_EQ(w.size(), QSize(448, 338));
+    // The client area of 448 x 338 lies below the menu bar; the frame offers no maximize.
+    EXPECT_EQ(w.centralWidget()->geometry(), QRect(0, w.menuBar()->height(), 448, 338));
+    EXPECT_EQ(w.size(), QSize(448, 338 + w.menuBar()->height()));
+    EXPECT_GT(w.menuBar()->height(), 0);
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(w.windowTitle(), "NUVIRA  [ 1.0. Version ]");
     EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
     EXPECT_EQ(w.scPageWiz->count(), 6);

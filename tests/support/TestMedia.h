@@ -14,6 +14,10 @@ bool WriteFile(const QString &path, const QByteArray &bytes);
 QByteArray Le16(int v);
 QByteArray Le32(quint32 v);
 
+// The JPEG with an EXIF segment (APP1, little-endian TIFF) right after its start marker
+// whose first directory holds the orientation tag with the given value.
+QByteArray WithExifOrientation(const QByteArray &jpeg, int orientation);
+
 // A 440 Hz tone: 22050 Hz, mono, 16-bit PCM.
 QByteArray Wav(int milliseconds);
 
