@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QDropEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -366,6 +368,7 @@ void TSaverForm::buildFilesPage(QWidget *page)
     lbSourcefiles->setSelectionMode(QAbstractItemView::SingleSelection);
     lbSourcefiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbSourcefiles->viewport()->setMouseTracking(true);
+    lbSourcefiles->viewport()->setAcceptDrops(true);
 
     scButton1 = pictureButton(page, QStyle::SP_FileDialogNewFolder, QStringLiteral("Agregar Archivos"),
                               QRect(232, 8, 32, 30));
@@ -415,6 +418,7 @@ void TSaverForm::buildSoundsPage(QWidget *page)
     lbMusicFiles->setGeometry(8, 8, 262, 190);
     lbMusicFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     lbMusicFiles->viewport()->setMouseTracking(true);
+    lbMusicFiles->viewport()->setAcceptDrops(true);
 
     scButton5 = pictureButton(page, QStyle::SP_FileDialogNewFolder, QStringLiteral("Agrega nuevo sonido"),
                               QRect(276, 8, 32, 30));
@@ -745,6 +749,26 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
         if (watched == swfPreview) return true;
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (watched == lbSourcefiles->viewport() || watched == lbMusicFiles->viewport()) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!drop->mimeData()->hasUrls()) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                QStringList files;
+                for (const QUrl &url : drop->mimeData()->urls())
+                    files << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+                QListWidget *list = watched == lbMusicFiles->viewport() ? lbMusicFiles : lbSourcefiles;
+                guarded([this, list, files] { filesDropped(list, files); });
+            }
+            return true;
+        }
+        break;
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == lbSourcefiles->viewport()) lbSourcefilesMouseMove(mouse->position().toPoint());
@@ -766,7 +790,12 @@ void TSaverForm::scButton1Click()
         saverType() == SaverType::Pictures
             ? FileDialogs::current().openFiles(this, QStringLiteral("dlgOpenPic"), PictureFilter, true)
             : FileDialogs::current().openFiles(this, QStringLiteral("dlgOpen"), FlashFilter, false);
-    for (const QString &path : chosen) lbSourcefiles->addItem(path);
+    addSourceFiles(chosen);
+}
+
+void TSaverForm::addSourceFiles(const QStringList &files)
+{
+    for (const QString &path : files) lbSourcefiles->addItem(path);
     if (lbSourcefiles->count() > 0) {
         selectRow(lbSourcefiles, 0);
         lbSourcefilesClick();
@@ -841,9 +870,35 @@ void TSaverForm::lbSourcefilesMouseMove(const QPoint &viewportPos)
 
 void TSaverForm::scButton5Click()
 {
-    const QStringList chosen = FileDialogs::current().openFiles(this, QStringLiteral("dlgOpen"), MusicFilter, false);
-    for (const QString &path : chosen) lbMusicFiles->addItem(path);
+    addMusicFiles(FileDialogs::current().openFiles(this, QStringLiteral("dlgOpen"), MusicFilter, false));
+}
+
+void TSaverForm::addMusicFiles(const QStringList &files)
+{
+    for (const QString &path : files) lbMusicFiles->addItem(path);
     if (lbMusicFiles->count() > 0) selectRow(lbMusicFiles, 0);
+}
+
+void TSaverForm::filesDropped(QListWidget *list, const QStringList &files)
+{
+    const bool music = list == lbMusicFiles;
+    if (music && saverType() == SaverType::Flash) {
+        MessageService::message(NoFlashSounds, this);
+        return;
+    }
+    const QString filter = music ? MusicFilter : saverType() == SaverType::Pictures ? PictureFilter : FlashFilter;
+    QStringList accepted, refused;
+    for (const QString &path : files)
+        (QFileInfo(path).isFile() && FileDialogs::matchesFilter(filter, path) ? accepted : refused) << path;
+    if (!accepted.isEmpty()) {
+        if (music) addMusicFiles(accepted);
+        else addSourceFiles(accepted);
+    }
+    if (refused.isEmpty()) return;
+    const QString text = music ? QStringLiteral("Solo se pueden añadir sonidos MIDI, MP3 o WAV.")
+                         : saverType() == SaverType::Pictures ? QStringLiteral("file not support")
+                                                                : QStringLiteral("Solo se pueden añadir películas Flash (*.swf).");
+    MessageService::message(text, this, refused.join(QLatin1Char('\n')));
 }
 
 void TSaverForm::scButton6Click()

@@ -65,6 +65,8 @@ public:
 
     // --- source files page ---------------------------------------------------------------
     void scButton1Click();
+    // Appends files to the source list as the add command does after its dialog.
+    void addSourceFiles(const QStringList &files);
     void scButton2Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -76,6 +78,10 @@ public:
 
     // --- sounds page ------------------------------------------------------------------------
     void scButton5Click();
+    void addMusicFiles(const QStringList &files);
+    // Files dropped onto a file list: those its add dialog would offer are added as the
+    // add command adds them; the others are refused with a message.
+    void filesDropped(QListWidget *list, const QStringList &files);
     void scButton6Click();
     void SpeedButton4Click();
     void SpeedButton5Click();

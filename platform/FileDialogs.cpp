@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 
 namespace {
 // The last filter chosen in each named dialog.
@@ -21,6 +22,19 @@ FileDialogs &FileDialogs::real()
 {
     static QtFileDialogs real;
     return real;
+}
+
+bool FileDialogs::matchesFilter(const QString &filter, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QStringList parts = filter.split('|');
+    for (int i = 1; i < parts.size(); i += 2)
+        for (const QString &pattern : parts[i].split(';', Qt::SkipEmptyParts)) {
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                                        QRegularExpression::CaseInsensitiveOption);
+            if (re.match(name).hasMatch()) return true;
+        }
+    return false;
 }
 
 QStringList FileDialogs::qtFilters(const QString &filter)

@@ -28,6 +28,9 @@ public:
     // Patterns get their upper-case forms too, because names on Linux are case-sensitive
     // and pictures from cameras often come as .JPG.
     static QStringList qtFilters(const QString &filter);
+    // True when the file's name matches a pattern of the filter, in any case: the files
+    // the dialog would offer.
+    static bool matchesFilter(const QString &filter, const QString &path);
 };
 
 class QtFileDialogs : public FileDialogs {

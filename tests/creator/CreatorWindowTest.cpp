@@ -457,7 +457,10 @@ TEST_F(CreatorWindow, PreviewOffLeavesThePreviewsAloneAndAnUnreadablePictureIsRe
     w.scchkPreviewSource->setChecked(true);
     QTest::mouseClick(w.scchkPreviewEffect, Qt::LeftButton, {}, QPoint(8, w.scchkPreviewEffect->height() / 2));
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_TRUE(messages.calls[0].text.contains("bad.jpg")) << messages.calls[0].text.toStdString();
+    // A short Spanish line naming the file; the decoder's own text as the details.
+    EXPECT_EQ(messages.calls[0].text, "No se puede leer la imagen bad.jpg");
+    EXPECT_TRUE(messages.calls[0].details.contains("Not a JPEG file")) << messages.calls[0].details.toStdString();
+    EXPECT_TRUE(messages.calls[0].details.contains(bad));
     EXPECT_EQ(w.sourceFiles().size(), 2); // the file stays in the list
 }
 
@@ -553,8 +556,10 @@ TEST_F(CreatorWindow, AMusicFileThePlayerCannotOpenIsReported)
     w.lbMusicFiles->addItem(garbage("noise.mp3"));
     w.lbMusicFiles->setCurrentRow(0);
     QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
-    EXPECT_EQ(messages.calls.size(), 1u);
+    ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].caption, "NUVIRA ");
+    EXPECT_EQ(messages.calls[0].text, "No se puede reproducir el sonido noise.mp3");
+    EXPECT_FALSE(messages.calls[0].details.isEmpty());
     EXPECT_EQ(w.mpPreMusic->Mode(), MediaMode::NotOpen);
 }
 
