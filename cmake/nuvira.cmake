@@ -37,3 +37,15 @@ function(nuvira_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# nuvira_man_page(<page.N>): compresses a manual page at build time and installs it in
+# its section, as Debian keeps them.
+function(nuvira_man_page page)
+  string(REGEX MATCH "[0-9]$" section ${page})
+  set(gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz)
+  add_custom_command(OUTPUT ${gz}
+                     COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${gz}
+                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page} VERBATIM)
+  add_custom_target(man_${page} ALL DEPENDS ${gz})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()

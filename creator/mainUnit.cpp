@@ -259,6 +259,7 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
         if (!m_navigating) guarded([this] { scPageWizClick(); });
     });
 
+    layout()->activate(); // the window takes its fixed size now, so it opens centred
     FormCreate();
 }
 
@@ -328,7 +329,7 @@ QToolButton *TSaverForm::addNextButton(QWidget *page, int fromPage, const QStrin
     button->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     button->setIconSize(QSize(32, 16));
     button->setToolTip(hint);
-    button->setGeometry(448 - 8 - 81 - 4, 244, 81, 25);
+    button->setGeometry(448 - 8 - 81 - 4, 272, 81, 25);
     nextButtons[fromPage] = button;
     return button;
 }

@@ -66,6 +66,7 @@ TEST_F(CreatorDesktop, QtsOwnButtonsAndFileDialogSpeakSpanish)
     EXPECT_EQ(lookIn->text(), "Ver en:");
     EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "&Abrir");
     EXPECT_EQ(dialog.labelText(QFileDialog::Reject), "Cancelar");
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
 }
 
 TEST_F(CreatorDesktop, PicturesDroppedOnTheListAreAddedAsTheAddCommandAddsThem)

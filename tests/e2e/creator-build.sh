@@ -26,13 +26,24 @@ done
 [ -n "$win" ] || fail "the creator's window did not appear: $(cat "$WORK/saver.err")"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 448 ] && [ "$HEIGHT" = 338 ] || fail "the window is ${WIDTH}x${HEIGHT}"
-[ "$X" = $(( (1280 - 448) / 2 )) ] && [ "$Y" = $(( (1024 - 338) / 2 )) ] || fail "the window is not centred: $X,$Y"
+# The client area of 448 x 338 lies below the menu bar, which adds its height.
+[ "$WIDTH" = 448 ] && [ "$HEIGHT" -gt 338 ] && [ "$HEIGHT" -lt 380 ] || fail "the window is ${WIDTH}x${HEIGHT}"
+# (The menu bar may settle its height by a pixel once shown.)
+dy=$(( Y - (1024 - HEIGHT) / 2 ))
+[ "$X" = $(( (1280 - 448) / 2 )) ] && [ "${dy#-}" -le 1 ] || fail "the window is not centred: $X,$Y"
+# A fixed size, and a frame with close and minimize but no maximize (Motif hints:
+# functions without 0x10, decorations without 0x40).
+hints=$(xprop -id "$win" WM_NORMAL_HINTS _MOTIF_WM_HINTS)
+grep -q "minimum size: 448 by $HEIGHT" <<<"$hints" && grep -q "maximum size: 448 by $HEIGHT" <<<"$hints" ||
+  fail "the window's size is not fixed: $hints"
+read -r _ functions decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS.* = \(.*\)$/\1/p' <<<"$hints" | tr -d ,)
+(( (functions & 0x10) == 0 && (functions & 0x28) == 0x28 && (decorations & 0x40) == 0 )) ||
+  fail "the frame offers maximize or lacks close or minimize: $hints"
 grep -qx 'type=pic' "$XDG_CONFIG_HOME/nuvira/temp.smp" || fail "no project file at start-up"
 grep -qx 'quitMode=-1' "$XDG_CONFIG_HOME/nuvira/temp.smp" || fail "the project file is not the start-up state"
 kill "$CREATOR_PID"
 wait "$CREATOR_PID" 2>/dev/null || true
-pass "nuvira opens its 448x338 window centred and writes temp.smp"
+pass "nuvira opens its window (448x338 below the menu bar, no maximize) centred and writes temp.smp"
 
 mkdir -p "$WORK/media" "$WORK/out"
 convert -size 1600x1200 xc:'#d02020' "$WORK/media/rojo.jpg"
