@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -14,11 +15,13 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("NUVIRA "));
     QGuiApplication::setDesktopFileName(QStringLiteral("nuvira"));
 
-    auto *window = new TSaverForm;
+    const QPointer<TSaverForm> window = new TSaverForm;
     window->setAttribute(Qt::WA_DeleteOnClose); // closing frees the window and ends the program
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
                                                 screen->availableGeometry()));
     window->show();
-    return app.exec();
+    const int result = app.exec();
+    delete window; // still there when a signal ended the loop: a running build stops first
+    return result;
 }

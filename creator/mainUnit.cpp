@@ -36,6 +36,7 @@
 #include <QDropEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -44,10 +45,12 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
+#include <memory>
 #include <exception>
 
 namespace {
@@ -155,15 +158,6 @@ QStringList listTexts(const QListWidget *list)
     return out;
 }
 
-// The busy cursor of a build, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 // A preview keeps the picture at the size it is shown, never a full-size copy of what
 // may be a photograph of a hundred megapixels.
 QPixmap previewPixmap(const QImage &picture, QSize size)
@@ -265,6 +259,10 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
 
 TSaverForm::~TSaverForm()
 {
+    if (m_buildThread) {
+        m_cancelBuild = true;
+        m_buildThread->wait();
+    }
     qApp->removeEventFilter(this);
     if (ImageShow1) ImageShow1->Stop();
 }
@@ -562,9 +560,13 @@ void TSaverForm::buildBuildPage(QWidget *page)
     lblBuildProgress = new QLabel(page);
     lblBuildProgress->setGeometry(8, 198, 428, 18);
     barBuildProgress = new QProgressBar(page);
-    barBuildProgress->setGeometry(8, 218, 428, 18);
+    barBuildProgress->setGeometry(8, 218, 340, 18);
+    btnCancelBuild = new QPushButton(QStringLiteral("Cancelar"), page);
+    btnCancelBuild->setGeometry(356, 214, 80, 26);
     lblBuildProgress->hide();
     barBuildProgress->hide();
+    btnCancelBuild->hide();
+    onSignal(btnCancelBuild, &QPushButton::clicked, &TSaverForm::btnCancelBuildClick);
 }
 
 void TSaverForm::fillEffectList()
@@ -682,6 +684,19 @@ bool TSaverForm::FormCloseQuery()
 
 void TSaverForm::closeEvent(QCloseEvent *event)
 {
+    if (building()) {
+        // Asked once; the window closes when the build has stopped.
+        event->ignore();
+        if (m_closeAfterBuild) return;
+        const MsgAnswer answer = MessageService::box(
+            QString::fromUtf8("Se está construyendo el protector de pantalla. ¿Detener la construcción?"), AppTitle,
+            MsgIcon::Question, MsgButtons::YesNo, this);
+        if (answer == MsgAnswer::Yes) {
+            m_closeAfterBuild = true;
+            btnCancelBuildClick();
+        }
+        return;
+    }
     if (FormCloseQuery()) event->accept();
     else event->ignore();
 }
@@ -1024,20 +1039,20 @@ void TSaverForm::BrowseOutputFolder()
 
 void TSaverForm::showBuildProgress(int k, int n)
 {
+    // The label names the picture being prepared; the bar shows the same number.
     lblBuildProgress->setText(QStringLiteral("Imagen %1 de %2").arg(k + 1).arg(n));
     barBuildProgress->setRange(0, n);
-    barBuildProgress->setValue(k);
+    barBuildProgress->setValue(k + 1);
     lblBuildProgress->show();
     barBuildProgress->show();
-    // Keep the window painted while the pictures are prepared; user input waits, so no
-    // second command can start in the middle of this one.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    btnCancelBuild->show();
 }
 
 void TSaverForm::scButBuildClick()
 {
-    using Failure = BuildOutcome::Failure;
-    const BusyCursor busy;
+    if (building()) return;
+    // The application-start cursor: working, and the window still takes input.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     if (scPageWiz->currentIndex() != PageBuild) goToPage(PageBuild);
     stopMusicPreview();
     BuildRequest request;
@@ -1045,10 +1060,48 @@ void TSaverForm::scButBuildClick()
     request.settings = packageSettings();
     if (!request.sources.isEmpty())
         request.output = OutputPath(outputFolder(), outputName(), request.sources.first(), outputKind());
-    const BuildOutcome outcome =
-        BuildSaver(request, [this](int k, int n) { showBuildProgress(k, n); });
-    lblBuildProgress->hide();
-    barBuildProgress->hide();
+
+    // The worker gets copies of everything; it reports progress through queued calls and
+    // reads the cancel flag between pictures.
+    m_cancelBuild = false;
+    for (QAction *a : {mnuBuild, mnuInstall, mnuPreview}) a->setEnabled(false);
+    btnCancelBuild->setEnabled(true);
+    auto outcome = std::make_shared<BuildOutcome>();
+    m_buildThread = QThread::create([this, request, outcome] {
+        *outcome = BuildSaver(
+            request,
+            [this](int k, int n) {
+                QMetaObject::invokeMethod(this, [this, k, n] { showBuildProgress(k, n); }, Qt::QueuedConnection);
+            },
+            &m_cancelBuild);
+    });
+    connect(m_buildThread, &QThread::finished, this, [this, request, outcome] {
+        m_buildThread->wait();
+        delete m_buildThread;
+        m_buildThread = nullptr;
+        QApplication::restoreOverrideCursor();
+        for (QAction *a : {mnuBuild, mnuInstall, mnuPreview}) a->setEnabled(true);
+        lblBuildProgress->hide();
+        barBuildProgress->hide();
+        btnCancelBuild->hide();
+        guarded([&] { buildFinished(request, *outcome); });
+        if (m_closeAfterBuild) {
+            m_closeAfterBuild = false;
+            close();
+        }
+    });
+    m_buildThread->start();
+}
+
+void TSaverForm::btnCancelBuildClick()
+{
+    m_cancelBuild = true;
+    btnCancelBuild->setEnabled(false);
+}
+
+void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &outcome)
+{
+    using Failure = BuildOutcome::Failure;
     switch (outcome.failure) {
     case Failure::NoSources:
         MessageService::message(QStringLiteral("Selecciona imagenes o un archivo Swf primero"), this);
@@ -1061,15 +1114,22 @@ void TSaverForm::scButBuildClick()
                             MsgButtons::Ok, this);
         m_built = true;
         break;
-    default:
-        // The cause first where the user can act on it; then the build's own verdict. A
-        // runtime that could not be written fails as loudly as a failed writer.
+    case Failure::Cancelled:
+        break; // the user asked for it; the output folder is as it was
+    default: {
+        // The cause first where the user can act on it; then the build's own verdict,
+        // with the file at fault and the library's words as its details. A runtime that
+        // could not be written fails as loudly as a failed writer.
         if (outcome.failure == Failure::BeyondLimits) MessageService::message(outcome.detail, this);
         if (outcome.failure == Failure::UnsupportedPicture)
-            MessageService::message(QStringLiteral("file not support"), this);
+            MessageService::message(QStringLiteral("file not support"), this, outcome.file);
+        QStringList details;
+        for (const QString &part : {outcome.file, outcome.detail})
+            if (!part.isEmpty()) details << part;
         MessageService::box(QStringLiteral("Proceso falló !"), QStringLiteral("Informacion"), MsgIcon::Information,
-                            MsgButtons::Ok, this);
+                            MsgButtons::Ok, this, details.join(QLatin1Char('\n')));
         break;
+    }
     }
     m_lastBuiltFile = request.output;
 }

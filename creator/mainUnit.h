@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
+#include "builder/BuildSaver.h"
 #include "builder/WritePackage.h"
 
 class QAction;
@@ -17,6 +19,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
+class QThread;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -97,7 +101,12 @@ public:
     void chkMaskClick();
 
     // --- build, install, preview --------------------------------------------------------
+    // Starts the build: the pictures are prepared on a worker thread while the window
+    // stays usable, shows "Imagen k de n" with its bar and offers "Cancelar".
     void scButBuildClick();
+    bool building() const { return m_buildThread != nullptr; }
+    // Asks the running build to stop before its next picture.
+    void btnCancelBuildClick();
     void BrowseOutputFolder();
     void edtOutPathChange();
     void btnSetupClick();
@@ -171,6 +180,7 @@ public:
     QButtonGroup *outTypeButtons = nullptr;
     QLabel *lblBuildProgress = nullptr;
     QProgressBar *barBuildProgress = nullptr;
+    QPushButton *btnCancelBuild = nullptr;
     // Menus
     QAction *mnuBuild = nullptr;
     QAction *mnuInstall = nullptr;
@@ -195,6 +205,8 @@ private:
     void fillEffectList();
     void stopMusicPreview();
     void showBuildProgress(int k, int n);
+    // The end of a build, back on the user-interface thread: its messages and fields.
+    void buildFinished(const BuildRequest &request, const BuildOutcome &outcome);
     // Runs a handler and sends an error that leaves it to the application's error report.
     template <class F> void guarded(F &&handler);
     // Runs the handler, guarded, whenever the sender emits the signal.
@@ -209,6 +221,9 @@ private:
     quint8 m_previewIndex = 0;
     QString m_maskFile;
     bool m_navigating = false;
+    QThread *m_buildThread = nullptr;
+    std::atomic<bool> m_cancelBuild{false};
+    bool m_closeAfterBuild = false;
     // Changes of the current line of a list, to tell a click that changed it from one
     // on the line already current.
     int m_sourceRowChanges = 0, m_sourceRowChangesAtPress = 0;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,7 +36,7 @@ package::Trailer trailerOf(const QString &path)
 TEST_F(CreatorBuild, RefusesAnEmptyProjectAndAPictureProjectWithoutEffects)
 {
     TSaverForm &w = open();
-    w.scButBuildClick();
+    build();
     EXPECT_EQ(messages.texts(), QStringList{"Selecciona imagenes o un archivo Swf primero"});
     EXPECT_EQ(messages.calls[0].caption, "NUVIRA ");
     EXPECT_EQ(w.scPageWiz->currentIndex(), PageBuild);
@@ -44,6 +45,7 @@ TEST_F(CreatorBuild, RefusesAnEmptyProjectAndAPictureProjectWithoutEffects)
     addSources({picture("a.jpg", Qt::red)});
     w.SaverType1_oldClick();
     w.mnuBuild->trigger();
+    waitForBuild();
     EXPECT_EQ(messages.texts().last(), "Selecciona al menos un efecto para el proyector scr ");
     EXPECT_EQ(w.scPageWiz->currentIndex(), PageBuild);
     EXPECT_EQ(w.lastBuiltFile(), "");
@@ -68,7 +70,7 @@ TEST_F(CreatorBuild, OutputPathsFollowTheNameTheFolderAndTheKind)
         messages.calls.clear();
         w.edtOutputName->setText(c.name);
         w.outTypeButtons->button(c.kind)->click();
-        w.scButBuildClick();
+        build();
         const QString expected = outDir() + c.file;
         EXPECT_EQ(w.lastBuiltFile(), expected);
         EXPECT_TRUE(QFileInfo(expected).isFile()) << c.file;
@@ -92,7 +94,7 @@ TEST_F(CreatorBuild, APicturePackageCarriesTheProjectSettings)
     w.SpnDelayTime->setValue(9);
     setOutputFolder(outDir());
     w.edtOutputName->setText("Playa");
-    w.scButBuildClick();
+    build();
     ASSERT_EQ(messages.texts(), QStringList{"Proceso hecho "});
 
     const QString out = outDir() + "Playa.scr";
@@ -118,7 +120,7 @@ TEST_F(CreatorBuild, AFlashProjectNeedsNoEffect)
     w.scRdoFlaType->click();
     addSources({movie});
     setOutputFolder(outDir());
-    w.scButBuildClick();
+    build();
     EXPECT_EQ(messages.texts(), QStringList{"Proceso hecho "});
     const package::Trailer t = trailerOf(outDir() + "peli.scr");
     EXPECT_FALSE(t.isPictures());
@@ -134,7 +136,7 @@ TEST_F(CreatorBuild, AFailedBuildDeletesItsOutputAndInstallAndPreviewRefuse)
     checkEffect(3);
     setOutputFolder(outDir());
     w.edtOutputName->setText("Roto");
-    w.scButBuildClick();
+    build();
     const QString out = outDir() + "Roto.scr";
     EXPECT_EQ(messages.texts(), QStringList{"Proceso falló !"});
     EXPECT_EQ(messages.calls[0].caption, "Informacion");
@@ -162,7 +164,7 @@ TEST_F(CreatorBuild, ARuntimeThatCannotBeWrittenFailsTheBuild)
     addSources({picture("a.jpg", Qt::red)});
     checkEffect(0);
     setOutputFolder(home.path() + "/no/such/folder");
-    w.scButBuildClick();
+    build();
     EXPECT_EQ(messages.texts(), QStringList{"Proceso falló !"});
     EXPECT_EQ(w.lastBuiltFile(), home.path() + "/no/such/folder/a.scr");
     EXPECT_FALSE(w.built());
@@ -192,7 +194,7 @@ TEST_F(CreatorBuild, InstallRegistersTheBuiltFileAndPreviewStartsIt)
     setOutputFolder(outDir() + "con blancos");
     QDir().mkpath(outDir() + "con blancos");
     w.outTypeButtons->button(1)->click();
-    w.scButBuildClick();
+    build();
     const QString built = outDir() + "con blancos/a.exe";
     ASSERT_EQ(w.lastBuiltFile(), built);
 
@@ -227,26 +229,97 @@ TEST_F(CreatorBuild, TheFolderPickerHasItsTitleAndAddsTheSeparator)
     EXPECT_EQ(w.outputFolder(), "/");
 }
 
-TEST_F(CreatorBuild, ABuildOfManyPicturesShowsItsProgress)
+// A window with n photographs of 1600 x 1200 (p0.jpg ...), one effect and the output
+// folder: a build that takes long enough to be watched and stopped.
+class CreatorLongBuild : public CreatorFixture {
+protected:
+    TSaverForm &openWithLargePictures(int n)
+    {
+        TSaverForm &w = open();
+        w.scchkPreviewSource->setChecked(false);
+        QStringList pictures;
+        for (int i = 0; i < n; ++i) pictures << picture(QString("p%1.jpg").arg(i), QColor(40 * i, 80, 120), 1600, 1200);
+        addSources(pictures);
+        checkEffect(0);
+        setOutputFolder(outDir());
+        return w;
+    }
+};
+
+TEST_F(CreatorLongBuild, TheBuildRunsOffTheWindowsThreadWithAgreeingProgress)
 {
-    TSaverForm &w = open();
-    w.scchkPreviewSource->setChecked(false);
-    QStringList pictures;
-    for (int i = 0; i < 4; ++i) pictures << picture(QString("p%1.jpg").arg(i), QColor(60 * i, 80, 120));
-    addSources(pictures);
-    checkEffect(0);
-    setOutputFolder(outDir());
-    // Look at the window from the event loop the build keeps running.
-    QStringList seen;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (w.lblBuildProgress->isVisible() && (seen.isEmpty() || seen.last() != w.lblBuildProgress->text()))
-            seen << w.lblBuildProgress->text();
-    });
-    probe.start(0);
+    TSaverForm &w = openWithLargePictures(4);
     w.scButBuildClick();
-    probe.stop();
+    // The command has returned with the build still running: the window takes input.
+    ASSERT_TRUE(w.building());
+    EXPECT_FALSE(w.mnuBuild->isEnabled());
+    w.Options1_oldClick();
+    EXPECT_EQ(w.scPageWiz->currentIndex(), PageOptions);
+    w.Build1_oldClick();
+    // What the page shows while it runs: the label and the bar tell the same picture.
+    QStringList seen;
+    while (w.building()) {
+        if (w.lblBuildProgress->isVisible()) {
+            const QString shown = w.lblBuildProgress->text();
+            const QString bar = QString("Imagen %1 de %2").arg(w.barBuildProgress->value()).arg(w.barBuildProgress->maximum());
+            EXPECT_EQ(shown, bar);
+            EXPECT_TRUE(w.btnCancelBuild->isVisible());
+            if (seen.isEmpty() || seen.last() != shown) seen << shown;
+        }
+        QTest::qWait(1);
+    }
     EXPECT_EQ(seen, QStringList({"Imagen 1 de 4", "Imagen 2 de 4", "Imagen 3 de 4", "Imagen 4 de 4"}));
     EXPECT_FALSE(w.lblBuildProgress->isVisible());
+    EXPECT_FALSE(w.btnCancelBuild->isVisible());
+    EXPECT_TRUE(w.mnuBuild->isEnabled());
     EXPECT_EQ(messages.texts(), QStringList{"Proceso hecho "});
+    EXPECT_TRUE(QFileInfo(outDir() + "p0.scr").isFile());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CreatorLongBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)
+{
+    TSaverForm &w = openWithLargePictures(6);
+    ASSERT_TRUE(testmedia::WriteFile(outDir() + "p0.scr", "an earlier saver"));
+
+    w.scButBuildClick();
+    ASSERT_TRUE(w.building());
+    QTest::mouseClick(w.btnCancelBuild, Qt::LeftButton);
+    waitForBuild();
+    EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_FALSE(w.built());
+    EXPECT_EQ(QDir(outDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"p0.scr"});
+    QFile earlier(outDir() + "p0.scr");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "an earlier saver");
+    EXPECT_TRUE(w.mnuBuild->isEnabled());
+}
+
+TEST_F(CreatorLongBuild, ACloseRequestDuringABuildAsksWhetherToStopIt)
+{
+    TSaverForm &w = openWithLargePictures(6);
+    const QString stopQuestion = QString::fromUtf8("Se está construyendo el protector de pantalla. ¿Detener la construcción?");
+
+    // No: the build goes on to its end and the window stays.
+    w.scButBuildClick();
+    messages.answers = {MsgAnswer::No};
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(messages.texts(), QStringList{stopQuestion});
+    EXPECT_EQ(messages.calls[0].buttons, MsgButtons::YesNo);
+    waitForBuild();
+    EXPECT_EQ(messages.texts().last(), "Proceso hecho ");
+    EXPECT_TRUE(w.isVisible());
+
+    // Yes: the build stops, nothing is left of it, and the window closes (the close
+    // check asks nothing after the earlier build).
+    QDir(outDir()).removeRecursively();
+    QDir().mkpath(outDir());
+    messages.calls.clear();
+    w.scButBuildClick();
+    messages.answers = {MsgAnswer::Yes};
+    EXPECT_FALSE(w.close());
+    waitForBuild();
+    EXPECT_EQ(messages.texts(), QStringList{stopQuestion});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

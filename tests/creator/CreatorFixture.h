@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QCheckBox>
@@ -92,6 +93,19 @@ protected:
     {
         dialogs.openAnswers.push_back(files);
         QTest::mouseClick(window->scButton1, Qt::LeftButton);
+    }
+    // The build runs on a worker thread: these wait, serving events, until it has ended.
+    void waitForBuild()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window->building() && clock.elapsed() < 60000) QTest::qWait(5);
+        ASSERT_FALSE(window->building()) << "the build did not end within a minute";
+    }
+    void build()
+    {
+        window->scButBuildClick();
+        waitForBuild();
     }
     void checkEffect(int row) { window->lbx_effects->item(row)->setCheckState(Qt::Checked); }
     void setOutputFolder(const QString &folder)

@@ -547,6 +547,7 @@ TEST_F(CreatorWindow, TheMusicPreviewPlaysOnItsPageAndStopsWhenThePageIsLeft)
     ASSERT_EQ(w.mpPreMusic->Mode(), MediaMode::Playing);
     w.mnuBuild->trigger();
     EXPECT_EQ(w.mpPreMusic->Mode(), MediaMode::NotOpen);
+    waitForBuild();
     EXPECT_TRUE(messages.texts().contains("Selecciona imagenes o un archivo Swf primero"));
 }
 

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -196,7 +198,8 @@ int main(int argc, char **argv)
         say("the ScreenSaver menu did not open");
         return 4;
     }
-    // The window keeps painting while the pictures are prepared: catch it once mid-build.
+    // The pictures are prepared off the window's thread and the window shows the
+    // progress: catch it once mid-build.
     bool progressSeen = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -208,6 +211,9 @@ int main(int argc, char **argv)
     });
     watch.start(0);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w.mnuBuild).center());
+    QElapsedTimer clock;
+    clock.start();
+    while (w.building() && clock.elapsed() < 60000) QTest::qWait(5);
     watch.stop();
     settle(500);
 
