@@ -259,9 +259,14 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
 
 TSaverForm::~TSaverForm()
 {
+    if (m_previewThread) {
+        m_previewThread->wait();
+        delete m_previewThread;
+    }
     if (m_buildThread) {
         m_cancelBuild = true;
         m_buildThread->wait();
+        delete m_buildThread;
     }
     qApp->removeEventFilter(this);
     if (ImageShow1) ImageShow1->Stop();
@@ -852,8 +857,9 @@ void TSaverForm::lbSourcefilesClick()
     const QString path = lbSourcefiles->item(row)->text();
     if (saverType() == SaverType::Pictures) {
         swfPreview->resize(0, 0);
-        imgpreview->setPixmap(previewPixmap(previewPicture(path, imgpreview->size()), imgpreview->size()));
+        showPicturePreview(path);
     } else {
+        dropPicturePreview();
         swfPreview->setGeometry(PreviewRect.x(), PreviewRect.y(), 167, 136);
         swfPreview->raise();
         swfPreview->setMovie(path);
@@ -862,11 +868,59 @@ void TSaverForm::lbSourcefilesClick()
     lbSourcefiles->setToolTip(path);
 }
 
+void TSaverForm::showPicturePreview(const QString &path)
+{
+    m_previewWanted = path;
+    ++m_previewGeneration;
+    if (!m_previewThread) startPreviewDecode();
+}
+
+void TSaverForm::dropPicturePreview()
+{
+    m_previewWanted.clear();
+    ++m_previewGeneration;
+}
+
+void TSaverForm::startPreviewDecode()
+{
+    const QString path = m_previewWanted;
+    const int generation = m_previewGeneration;
+    const QSize box = imgpreview->size();
+    struct Result {
+        QImage picture;
+        std::exception_ptr error;
+    };
+    auto result = std::make_shared<Result>();
+    m_previewThread = QThread::create([path, box, result] {
+        try {
+            result->picture = previewPicture(path, box);
+        } catch (...) {
+            result->error = std::current_exception();
+        }
+    });
+    connect(m_previewThread, &QThread::finished, this, [this, generation, result] {
+        m_previewThread->wait();
+        delete m_previewThread;
+        m_previewThread = nullptr;
+        if (generation != m_previewGeneration) {
+            // Another line was chosen meanwhile (or the preview turned off): only the
+            // latest wish is decoded.
+            if (!m_previewWanted.isEmpty()) startPreviewDecode();
+            return;
+        }
+        m_previewWanted.clear();
+        if (result->error) Application::reportError(result->error, this);
+        else imgpreview->setPixmap(previewPixmap(result->picture, imgpreview->size()));
+    });
+    m_previewThread->start();
+}
+
 void TSaverForm::scchkPreviewSourceClick()
 {
     if (scchkPreviewSource->isChecked()) {
         lbSourcefilesClick();
     } else {
+        dropPicturePreview();
         imgpreview->clear();
         swfPreview->setMovie(QStringLiteral("noswf"));
     }

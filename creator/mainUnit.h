@@ -74,7 +74,11 @@ public:
     void scButton2Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Shows the selected file. A picture is decoded on a worker thread, so moving through
+    // a list of large photographs never waits: a line chosen while one is decoded is
+    // decoded next, the lines passed over meanwhile are not.
     void lbSourcefilesClick();
+    bool previewPending() const { return m_previewThread != nullptr; }
     void scchkPreviewSourceClick();
     void lbSourcefilesMouseMove(const QPoint &viewportPos);
     // Swaps the selected line of a file list with its neighbour.
@@ -205,6 +209,9 @@ private:
     void fillEffectList();
     void stopMusicPreview();
     void showBuildProgress(int k, int n);
+    void showPicturePreview(const QString &path);
+    void dropPicturePreview();
+    void startPreviewDecode();
     // The end of a build, back on the user-interface thread: its messages and fields.
     void buildFinished(const BuildRequest &request, const BuildOutcome &outcome);
     // Runs a handler and sends an error that leaves it to the application's error report.
@@ -224,6 +231,9 @@ private:
     QThread *m_buildThread = nullptr;
     std::atomic<bool> m_cancelBuild{false};
     bool m_closeAfterBuild = false;
+    QThread *m_previewThread = nullptr;
+    QString m_previewWanted; // the picture the preview should show next
+    int m_previewGeneration = 0;
     // Changes of the current line of a list, to tell a click that changed it from one
     // on the line already current.
     int m_sourceRowChanges = 0, m_sourceRowChangesAtPress = 0;

@@ -1,6 +1,7 @@
 // The build command with its page, and the install and preview commands.
 #include "CreatorFixture.h"
 
+#include "builder/PicturePreparation.h"
 #include "package/PackageFormat.h"
 #include "platform/Registry.h"
 
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <array>
+#include <sys/stat.h>
 
 namespace {
 
@@ -229,46 +231,64 @@ TEST_F(CreatorBuild, TheFolderPickerHasItsTitleAndAddsTheSeparator)
     EXPECT_EQ(w.outputFolder(), "/");
 }
 
-// A window with n photographs of 1600 x 1200 (p0.jpg ...), one effect and the output
-// folder: a build that takes long enough to be watched and stopped.
-class CreatorLongBuild : public CreatorFixture {
+// A window whose build stops at its second picture until the test lets it go on: that
+// picture is a named pipe, which the build reads only once the test writes a JPEG into
+// it. Four pictures (p0.jpg, gate.jpg, p2.jpg, p3.jpg), one effect, the output folder.
+class CreatorGatedBuild : public CreatorFixture {
 protected:
-    TSaverForm &openWithLargePictures(int n)
+    TSaverForm &openWithGate()
     {
         TSaverForm &w = open();
         w.scchkPreviewSource->setChecked(false);
-        QStringList pictures;
-        for (int i = 0; i < n; ++i) pictures << picture(QString("p%1.jpg").arg(i), QColor(40 * i, 80, 120), 1600, 1200);
-        addSources(pictures);
+        gate = home.path() + "/media/gate.jpg";
+        EXPECT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+        addSources({picture("p0.jpg", Qt::red), gate, picture("p2.jpg", Qt::green), picture("p3.jpg", Qt::blue)});
         checkEffect(0);
         setOutputFolder(outDir());
         return w;
     }
+    // Serves events until the build page shows that text (the build waits at the gate).
+    void waitForProgress(const QString &text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window->lblBuildProgress->text() != text && clock.elapsed() < 30000) QTest::qWait(2);
+        ASSERT_EQ(window->lblBuildProgress->text(), text);
+    }
+    void openGate()
+    {
+        QFile pipe(gate);
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+        QImage white(32, 24, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        pipe.write(EncodeJpeg(white, 90));
+    }
+    QString gate;
 };
 
-TEST_F(CreatorLongBuild, TheBuildRunsOffTheWindowsThreadWithAgreeingProgress)
+TEST_F(CreatorGatedBuild, TheBuildRunsOffTheWindowsThreadWithAgreeingProgress)
 {
-    TSaverForm &w = openWithLargePictures(4);
+    TSaverForm &w = openWithGate();
     w.scButBuildClick();
-    // The command has returned with the build still running: the window takes input.
+    waitForProgress("Imagen 2 de 4");
+    // The build waits at its second picture while the window takes input and shows the
+    // progress: the label and the bar tell the same picture, "Cancelar" is offered, and
+    // a second build cannot start.
     ASSERT_TRUE(w.building());
+    EXPECT_TRUE(w.lblBuildProgress->isVisible());
+    EXPECT_EQ(w.barBuildProgress->value(), 2);
+    EXPECT_EQ(w.barBuildProgress->maximum(), 4);
+    EXPECT_TRUE(w.btnCancelBuild->isVisible());
     EXPECT_FALSE(w.mnuBuild->isEnabled());
     w.Options1_oldClick();
     EXPECT_EQ(w.scPageWiz->currentIndex(), PageOptions);
+    QTest::keyClick(w.SpnDelayTime, Qt::Key_Up);
+    EXPECT_EQ(w.delaySeconds(), 6);
     w.Build1_oldClick();
-    // What the page shows while it runs: the label and the bar tell the same picture.
-    QStringList seen;
-    while (w.building()) {
-        if (w.lblBuildProgress->isVisible()) {
-            const QString shown = w.lblBuildProgress->text();
-            const QString bar = QString("Imagen %1 de %2").arg(w.barBuildProgress->value()).arg(w.barBuildProgress->maximum());
-            EXPECT_EQ(shown, bar);
-            EXPECT_TRUE(w.btnCancelBuild->isVisible());
-            if (seen.isEmpty() || seen.last() != shown) seen << shown;
-        }
-        QTest::qWait(1);
-    }
-    EXPECT_EQ(seen, QStringList({"Imagen 1 de 4", "Imagen 2 de 4", "Imagen 3 de 4", "Imagen 4 de 4"}));
+    EXPECT_TRUE(messages.calls.empty());
+
+    openGate();
+    waitForBuild();
     EXPECT_FALSE(w.lblBuildProgress->isVisible());
     EXPECT_FALSE(w.btnCancelBuild->isVisible());
     EXPECT_TRUE(w.mnuBuild->isEnabled());
@@ -277,14 +297,15 @@ TEST_F(CreatorLongBuild, TheBuildRunsOffTheWindowsThreadWithAgreeingProgress)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(CreatorLongBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)
+TEST_F(CreatorGatedBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)
 {
-    TSaverForm &w = openWithLargePictures(6);
+    TSaverForm &w = openWithGate();
     ASSERT_TRUE(testmedia::WriteFile(outDir() + "p0.scr", "an earlier saver"));
-
     w.scButBuildClick();
-    ASSERT_TRUE(w.building());
+    waitForProgress("Imagen 2 de 4");
     QTest::mouseClick(w.btnCancelBuild, Qt::LeftButton);
+    EXPECT_FALSE(w.btnCancelBuild->isEnabled());
+    openGate(); // the picture under way is finished, the next one is not started
     waitForBuild();
     EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(" | ").toStdString();
     EXPECT_FALSE(w.built());
@@ -295,29 +316,34 @@ TEST_F(CreatorLongBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)
     EXPECT_TRUE(w.mnuBuild->isEnabled());
 }
 
-TEST_F(CreatorLongBuild, ACloseRequestDuringABuildAsksWhetherToStopIt)
+TEST_F(CreatorGatedBuild, ACloseRequestDuringABuildAsksWhetherToStopIt)
 {
-    TSaverForm &w = openWithLargePictures(6);
+    TSaverForm &w = openWithGate();
     const QString stopQuestion = QString::fromUtf8("Se está construyendo el protector de pantalla. ¿Detener la construcción?");
 
     // No: the build goes on to its end and the window stays.
     w.scButBuildClick();
+    waitForProgress("Imagen 2 de 4");
     messages.answers = {MsgAnswer::No};
     EXPECT_FALSE(w.close());
     ASSERT_EQ(messages.texts(), QStringList{stopQuestion});
     EXPECT_EQ(messages.calls[0].buttons, MsgButtons::YesNo);
+    openGate();
     waitForBuild();
     EXPECT_EQ(messages.texts().last(), "Proceso hecho ");
     EXPECT_TRUE(w.isVisible());
 
-    // Yes: the build stops, nothing is left of it, and the window closes (the close
-    // check asks nothing after the earlier build).
+    // Yes: the build stops, nothing is left of it, and the window closes once it has
+    // stopped (the close check asks nothing after the earlier build).
     QDir(outDir()).removeRecursively();
     QDir().mkpath(outDir());
     messages.calls.clear();
     w.scButBuildClick();
+    waitForProgress("Imagen 2 de 4");
     messages.answers = {MsgAnswer::Yes};
     EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    openGate();
     waitForBuild();
     EXPECT_EQ(messages.texts(), QStringList{stopQuestion});
     EXPECT_FALSE(w.isVisible());

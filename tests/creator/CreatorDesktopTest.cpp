@@ -81,6 +81,7 @@ TEST_F(CreatorDesktop, PicturesDroppedOnTheListAreAddedAsTheAddCommandAddsThem)
     // named after it; the others refused with the picture layer's refusal.
     EXPECT_EQ(texts(w.lbSourcefiles), QStringList({b, a, c}));
     EXPECT_EQ(w.lbSourcefiles->currentRow(), 0);
+    waitForPreview();
     EXPECT_FALSE(w.imgpreview->pixmap().isNull());
     EXPECT_EQ(w.outputName(), "b");
     ASSERT_EQ(messages.calls.size(), 1u) << messages.texts().join(" | ").toStdString();
@@ -162,5 +163,6 @@ TEST_F(CreatorDesktop, PreviewsAreDecodedAtTheSizeTheyAreShown)
     TSaverForm &w = open();
     addSources({picture("big.jpg", Qt::red, 1600, 1200)});
     // 1/8 of the photograph still covers the 167 x 135 box; the box stretches it.
+    waitForPreview();
     EXPECT_EQ(w.imgpreview->pixmap().size(), QSize(200, 150));
 }

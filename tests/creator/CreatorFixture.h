@@ -102,6 +102,14 @@ protected:
         while (window->building() && clock.elapsed() < 60000) QTest::qWait(5);
         ASSERT_FALSE(window->building()) << "the build did not end within a minute";
     }
+    // The source page's picture preview is decoded on a worker thread.
+    void waitForPreview()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window->previewPending() && clock.elapsed() < 30000) QTest::qWait(2);
+        ASSERT_FALSE(window->previewPending()) << "the preview did not settle";
+    }
     void build()
     {
         window->scButBuildClick();

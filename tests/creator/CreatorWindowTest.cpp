@@ -358,6 +358,7 @@ TEST_F(CreatorWindow, AddingAppendsInDialogOrderSelectsTheFirstAndNamesTheOutput
     EXPECT_EQ(w.lbSourcefiles->currentRow(), 0);
     EXPECT_EQ(w.outputName(), "a");
     EXPECT_EQ(w.lbSourcefiles->toolTip(), a);
+    waitForPreview();
     EXPECT_TRUE(near(centreColour(w.imgpreview), Qt::red));
     EXPECT_EQ(w.swfPreview->size(), QSize(0, 0));
 
@@ -397,6 +398,7 @@ TEST_F(CreatorWindow, RemovingSelectsTheNeighbourAndSetsTheLabel)
     EXPECT_EQ(w.sourceFiles(), QStringList({a, b}));
     EXPECT_EQ(w.lbSourcefiles->currentRow(), 1);
     EXPECT_EQ(w.lblfullname->text(), b + QString(10, ' '));
+    waitForPreview();
     EXPECT_TRUE(near(centreColour(w.imgpreview), Qt::green));
 
     w.lbSourcefiles->setCurrentRow(0);
@@ -456,6 +458,7 @@ TEST_F(CreatorWindow, PreviewOffLeavesThePreviewsAloneAndAnUnreadablePictureIsRe
     // The effects page's box runs the same handler, which looks at this page's box.
     w.scchkPreviewSource->setChecked(true);
     QTest::mouseClick(w.scchkPreviewEffect, Qt::LeftButton, {}, QPoint(8, w.scchkPreviewEffect->height() / 2));
+    waitForPreview();
     ASSERT_EQ(messages.calls.size(), 1u);
     // A short Spanish line naming the file; the decoder's own text as the details.
     EXPECT_EQ(messages.calls[0].text, "No se puede leer la imagen bad.jpg");
