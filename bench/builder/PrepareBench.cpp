@@ -3,6 +3,7 @@
 //   1920x1080 picture at quality 80 (nothing else), and
 // - ImageMagick doing the same job on the command line.
 // Run: build/bench/builder/bench_prepare  (needs ImageMagick's convert on PATH)
+#include "bench/builder/Photograph.h"
 #include "builder/PicturePreparation.h"
 
 #include <QDir>
@@ -25,17 +26,7 @@ const QString &source()
 {
     static const QString path = [] {
         const QString p = workDir().filePath("src.jpg");
-        // A photograph-like picture: smooth gradients with fine detail.
-        QImage img(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                row[x] = qRgb((x * 255 / 4000 + (x * y % 13)) & 255, (y * 255 / 3000 + (x % 7) * 3) & 255,
-                              ((x + y) / 30 + (y % 5) * 5) & 255);
-        }
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(EncodeJpeg(img, 90));
+        WritePhotograph(p, 4000, 3000);
         return p;
     }();
     return path;

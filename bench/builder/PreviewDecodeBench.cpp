@@ -1,15 +1,14 @@
 // Decoding a large photograph (8000 x 6000 JPEG) for the creator's previews: at the size
 // of the preview box (libjpeg-turbo's scaled decoding) against a full decode, as a ratio.
 // Run: build/bench/builder/bench_preview_decode
+#include "bench/builder/Photograph.h"
 #include "builder/PicturePreparation.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace {
 
@@ -21,17 +20,7 @@ const QString &photograph()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath("big.jpg");
-        // Photograph-like: smooth gradients with fine detail.
-        QImage img(8000, 6000, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                row[x] = qRgb((x * 255 / 8000 + (x * y % 13)) & 255, (y * 255 / 6000 + (x % 7) * 3) & 255,
-                              ((x + y) / 60 + (y % 5) * 5) & 255);
-        }
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(EncodeJpeg(img, 90));
+        WritePhotograph(p, 8000, 6000);
         return p;
     }();
     return path;

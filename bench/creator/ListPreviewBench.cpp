@@ -2,7 +2,7 @@
 // page: the time the ten presses take (the window's own work) and the time until the
 // tenth photograph's preview shows (the decoding runs on a worker thread).
 // Run: build/bench/creator/bench_list_preview
-#include "builder/PicturePreparation.h"
+#include "bench/builder/Photograph.h"
 #include "creator/mainUnit.h"
 #include "platform/Application.h"
 
@@ -14,31 +14,15 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace {
-
-QString photograph(const QTemporaryDir &dir)
-{
-    const QString p = dir.filePath("big.jpg");
-    QImage img(8000, 6000, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            row[x] = qRgb((x * 255 / 8000 + (x * y % 13)) & 255, (y * 255 / 6000 + (x % 7) * 3) & 255,
-                          ((x + y) / 60 + (y % 5) * 5) & 255);
-    }
-    QFile f(p);
-    if (!f.open(QIODevice::WriteOnly)) std::abort();
-    f.write(EncodeJpeg(img, 90));
-    return p;
-}
 
 void BM_TenPressesOfDown(benchmark::State &state)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    const QString photo = photograph(home);
+    const QString photo = home.filePath("big.jpg");
+    WritePhotograph(photo, 8000, 6000);
     TSaverForm window;
     window.show();
     window.SelectFiles1_oldClick();
