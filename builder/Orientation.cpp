@@ -5,8 +5,8 @@
 
 int JpegOrientation(const QByteArray &jpegData)
 {
-    ExifData *exif =
-        exif_data_new_from_data(reinterpret_cast<const unsigned char *>(jpegData.constData()), unsigned(jpegData.size()));
+    ExifData *exif = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(jpegData.constData()),
+                                             unsigned(jpegData.size()));
     if (!exif) return 1;
     int orientation = 1;
     if (ExifEntry *entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);

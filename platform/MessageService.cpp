@@ -19,8 +19,8 @@ void MessageService::message(const QString &text, QWidget *owner, const QString 
     box(text, QCoreApplication::applicationName(), MsgIcon::None, MsgButtons::Ok, owner, details);
 }
 
-MsgAnswer MessageService::box(const QString &text, const QString &caption, MsgIcon icon,
-                              MsgButtons buttons, QWidget *owner, const QString &details)
+MsgAnswer MessageService::box(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons,
+                              QWidget *owner, const QString &details)
 {
     return current().show(MessageBoxCall{text, caption, icon, buttons, details}, owner);
 }

@@ -40,9 +40,8 @@ public:
 
     // The plain message: the text, OK, the application title as caption, no icon.
     static void message(const QString &text, QWidget *owner = nullptr, const QString &details = {});
-    static MsgAnswer box(const QString &text, const QString &caption, MsgIcon icon,
-                         MsgButtons buttons = MsgButtons::Ok, QWidget *owner = nullptr,
-                         const QString &details = {});
+    static MsgAnswer box(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+                         QWidget *owner = nullptr, const QString &details = {});
 };
 
 class QtMessageService : public MessageService {

@@ -127,11 +127,11 @@ TEST(PreviewDecoding, DecodesAtTheSmallestScaleThatCoversTheBox)
     struct Case {
         QSize box, expected;
     };
-    for (const Case &c : {Case{{167, 135}, {200, 150}},  // 1/8
-                          Case{{185, 161}, {400, 300}},  // 1/8 is 150 high: 2/8
-                          Case{{1600, 1200}, {1600, 1200}},
-                          Case{{3000, 100}, {1600, 1200}}, // larger than the picture: full size
-                          Case{{}, {1600, 1200}}}) {       // no box: full size
+    for (const Case &c :
+         {Case{{167, 135}, {200, 150}},                                      // 1/8
+          Case{{185, 161}, {400, 300}},                                      // 1/8 is 150 high: 2/8
+          Case{{1600, 1200}, {1600, 1200}}, Case{{3000, 100}, {1600, 1200}}, // larger than the picture: full size
+          Case{{}, {1600, 1200}}}) {                                         // no box: full size
         SCOPED_TRACE(c.box.width());
         EXPECT_EQ(DecodeJpegData(big, c.box).size(), c.expected);
     }

@@ -319,7 +319,8 @@ TEST_F(CreatorGatedBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)
 TEST_F(CreatorGatedBuild, ACloseRequestDuringABuildAsksWhetherToStopIt)
 {
     TSaverForm &w = openWithGate();
-    const QString stopQuestion = QString::fromUtf8("Se está construyendo el protector de pantalla. ¿Detener la construcción?");
+    const QString stopQuestion =
+        QString::fromUtf8("Se está construyendo el protector de pantalla. ¿Detener la construcción?");
 
     // No: the build goes on to its end and the window stays.
     w.scButBuildClick();

@@ -146,7 +146,7 @@ TEST(DefaultOutputFolder, TheProgramsFolderWhenWritableElsePicturesElseHome)
     // A folder that cannot be written: one that is gone, or (for anyone but root, whom
     // permissions do not stop) one without write permission.
     const QString gone = dir.path() + "/gone";
-    EXPECT_EQ(DefaultOutputFolder(gone), home + "/");            // no pictures folder yet
+    EXPECT_EQ(DefaultOutputFolder(gone), home + "/"); // no pictures folder yet
     QDir().mkpath(home + QString::fromUtf8("/Imágenes"));
     EXPECT_EQ(DefaultOutputFolder(gone), home + QString::fromUtf8("/Imágenes/"));
     if (geteuid() != 0) {

@@ -160,11 +160,11 @@ QByteArray Swf(const SwfMovie &m)
 QByteArray WithExifOrientation(const QByteArray &jpeg, int orientation)
 {
     QByteArray tiff("II*\0", 4);
-    tiff += Le32(8);                  // the first directory follows the header
-    tiff += Le16(1);                  // one entry:
-    tiff += Le16(0x0112) + Le16(3);   //   Orientation, SHORT
+    tiff += Le32(8);                // the first directory follows the header
+    tiff += Le16(1);                // one entry:
+    tiff += Le16(0x0112) + Le16(3); //   Orientation, SHORT
     tiff += Le32(1) + Le16(orientation) + Le16(0);
-    tiff += Le32(0);                  // no next directory
+    tiff += Le32(0); // no next directory
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(body.size()) + 2;
     QByteArray segment("\xff\xe1", 2);
