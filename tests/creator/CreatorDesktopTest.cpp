@@ -158,11 +158,11 @@ TEST(DefaultOutputFolder, TheProgramsFolderWhenWritableElsePicturesElseHome)
     qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
-TEST_F(CreatorDesktop, PreviewsAreDecodedAtTheSizeTheyAreShown)
+TEST_F(CreatorDesktop, APhotographIsPreviewedOffTheWindowsThreadAtTheSizeShown)
 {
     TSaverForm &w = open();
     addSources({picture("big.jpg", Qt::red, 1600, 1200)});
-    // 1/8 of the photograph still covers the 167 x 135 box; the box stretches it.
+    // Decoded on a worker at 1/8 (which still covers the 167 x 135 box), kept at the box's size.
     waitForPreview();
-    EXPECT_EQ(w.imgpreview->pixmap().size(), QSize(200, 150));
+    EXPECT_EQ(w.imgpreview->pixmap().size(), w.imgpreview->size());
 }
