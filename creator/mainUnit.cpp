@@ -909,8 +909,10 @@ void TSaverForm::startPreviewDecode()
             return;
         }
         m_previewWanted.clear();
-        if (result->error) Application::reportError(result->error, this);
-        else imgpreview->setPixmap(previewPixmap(result->picture, imgpreview->size()));
+        if (result->error)
+            Application::reportError(result->error, this);
+        else
+            imgpreview->setPixmap(previewPixmap(result->picture, imgpreview->size()));
     });
     m_previewThread->start();
 }
@@ -961,13 +963,16 @@ void TSaverForm::filesDropped(QListWidget *list, const QStringList &files)
     for (const QString &path : files)
         (QFileInfo(path).isFile() && FileDialogs::matchesFilter(filter, path) ? accepted : refused) << path;
     if (!accepted.isEmpty()) {
-        if (music) addMusicFiles(accepted);
-        else addSourceFiles(accepted);
+        if (music)
+            addMusicFiles(accepted);
+        else
+            addSourceFiles(accepted);
     }
     if (refused.isEmpty()) return;
     const QString text = music ? QStringLiteral("Solo se pueden añadir sonidos MIDI, MP3 o WAV.")
-                         : saverType() == SaverType::Pictures ? QStringLiteral("file not support")
-                                                                : QStringLiteral("Solo se pueden añadir películas Flash (*.swf).");
+                         : saverType() == SaverType::Pictures
+                             ? QStringLiteral("file not support")
+                             : QStringLiteral("Solo se pueden añadir películas Flash (*.swf).");
     MessageService::message(text, this, refused.join(QLatin1Char('\n')));
 }
 
@@ -1125,7 +1130,8 @@ void TSaverForm::scButBuildClick()
         *outcome = BuildSaver(
             request,
             [this](int k, int n) {
-                QMetaObject::invokeMethod(this, [this, k, n] { showBuildProgress(k, n); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, k, n] { showBuildProgress(k, n); }, Qt::QueuedConnection);
             },
             &m_cancelBuild);
     });
@@ -1168,8 +1174,7 @@ void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &
                             MsgButtons::Ok, this);
         m_built = true;
         break;
-    case Failure::Cancelled:
-        break; // the user asked for it; the output folder is as it was
+    case Failure::Cancelled: break; // the user asked for it; the output folder is as it was
     default: {
         // The cause first where the user can act on it; then the build's own verdict,
         // with the file at fault and the library's words as its details. A runtime that
