@@ -1,4 +1,5 @@
 #include "creator/mainUnit.h"
+#include "creator/SaverProject.h"
 #include "platform/Application.h"
 
 #include "builder/BuildCommand.h"
@@ -623,47 +624,35 @@ PackageSettings TSaverForm::packageSettings() const
 // ---------------------------------------------------------------------------------------
 // The project file
 
+SaverProject TSaverForm::project() const
+{
+    SaverProject p;
+    p.type = scRdoPicType->isChecked()   ? SaverProject::TypeChoice::Pictures
+             : scRdoFlaType->isChecked() ? SaverProject::TypeChoice::Flash
+                                         : SaverProject::TypeChoice::None;
+    p.sourceFiles = sourceFiles();
+    p.musicFiles = musicFiles();
+    p.quitChoice = quitChoice();
+    p.delaySeconds = delaySeconds();
+    p.outputFolder = outputFolder();
+    p.outputName = outputName();
+    p.outputKind = outputKind();
+    return p;
+}
+
 void TSaverForm::WriteProjectFile()
 {
     if (m_projectFile.isEmpty()) return;
     // Every key is set in memory and the file written once.
     PrivateProfile::Profile p(m_projectFile);
-    if (scRdoPicType->isChecked()) p.writeString(QStringLiteral("saverType"), QStringLiteral("type"), QStringLiteral("pic"));
-    else if (scRdoFlaType->isChecked()) p.writeString(QStringLiteral("saverType"), QStringLiteral("type"), QStringLiteral("fla"));
-
-    p.writeInteger(QStringLiteral("dataFiles"), QStringLiteral("filenum"), lbSourcefiles->count());
-    for (int i = 0; i < lbSourcefiles->count(); ++i)
-        p.writeString(QStringLiteral("dataFiles"), QStringLiteral("file%1").arg(i), lbSourcefiles->item(i)->text());
-    p.writeInteger(QStringLiteral("musicFiles"), QStringLiteral("musicnum"), lbMusicFiles->count());
-    for (int i = 0; i < lbMusicFiles->count(); ++i)
-        p.writeString(QStringLiteral("musicFiles"), QStringLiteral("music%1").arg(i), lbMusicFiles->item(i)->text());
-
-    p.writeInteger(QStringLiteral("myOptions"), QStringLiteral("quitMode"), quitChoice());
-    p.writeInteger(QStringLiteral("myOptions"), QStringLiteral("DelayTime"), SpnDelayTime->value());
-
-    p.writeString(QStringLiteral("myBuild"), QStringLiteral("OutPath"), edtOutPath->text());
-    p.writeString(QStringLiteral("myBuild"), QStringLiteral("OutFileName"), edtOutputName->text());
-    p.writeInteger(QStringLiteral("myBuild"), QStringLiteral("OutType"), outputKind());
+    WriteProject(project(), p);
     p.save();
 }
 
 bool TSaverForm::ProjectMatchesFile()
 {
-    const PrivateProfile::Profile p(m_projectFile); // read once for every key below
-    m_unchanged = false;
-    if (scRdoPicType->isChecked() &&
-        p.readString(QStringLiteral("saverType"), QStringLiteral("type"), QStringLiteral("fla")) == QLatin1String("fla"))
-        return false;
-    if (p.readInteger(QStringLiteral("dataFiles"), QStringLiteral("filenum"), 0) != lbSourcefiles->count()) return false;
-    if (p.readInteger(QStringLiteral("musicFiles"), QStringLiteral("musicnum"), 0) != lbMusicFiles->count()) return false;
-    if (p.readInteger(QStringLiteral("myOptions"), QStringLiteral("quitMode"), 0) != quitChoice()) return false;
-    if (p.readInteger(QStringLiteral("myOptions"), QStringLiteral("DelayTime"), 3) != SpnDelayTime->value()) return false;
-    if (p.readString(QStringLiteral("myBuild"), QStringLiteral("OutPath"), QString()) != edtOutPath->text()) return false;
-    if (p.readString(QStringLiteral("myBuild"), QStringLiteral("OutFileName"), QString()) != edtOutputName->text())
-        return false;
-    if (p.readInteger(QStringLiteral("myBuild"), QStringLiteral("OutType"), 0) != outputKind()) return false;
-    m_unchanged = true;
-    return true;
+    m_unchanged = ProjectMatches(project(), PrivateProfile::Profile(m_projectFile));
+    return m_unchanged;
 }
 
 bool TSaverForm::FormCloseQuery()

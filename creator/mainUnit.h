@@ -28,6 +28,7 @@ class QToolButton;
 class FlashPlayer;
 class MediaPlayer;
 class TImageShow;
+struct SaverProject;
 
 // The pages of the wizard, in tab order.
 enum WizardPage { PageType = 0, PageFiles, PageSounds, PageOptions, PageEffects, PageBuild, PageCount };
@@ -133,6 +134,8 @@ public:
     QString lastBuiltFile() const { return m_lastBuiltFile; }
     quint8 previewIndex() const { return m_previewIndex; }
     QString maskFile() const { return m_maskFile; }
+    // The project as a value, as the controls hold it now.
+    SaverProject project() const;
     // The settings the package writer takes from the project.
     PackageSettings packageSettings() const;
 
