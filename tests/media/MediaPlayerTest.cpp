@@ -35,42 +35,20 @@ void measurePeak(void *, Uint8 *stream, int len) {
     g_peak.store(peak);
 }
 
-QByteArray vlq(quint32 v) {
-    QByteArray out;
-    out.prepend(char(v & 0x7F));
-    while (v >>= 7) out.prepend(char((v & 0x7F) | 0x80));
-    return out;
-}
-
-QByteArray be(quint32 v, int bytes) {
-    QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
-    return out;
-}
-
-QByteArray chunk(const char *id, const QByteArray &body) {
-    return QByteArray(id, 4) + be(quint32(body.size()), 4) + body;
-}
-
-QByteArray smf(int format, quint16 division, const std::vector<QByteArray> &tracks) {
-    QByteArray out = chunk("MThd", be(format, 2) + be(quint32(tracks.size()), 2) + be(division, 2));
-    for (const QByteArray &t : tracks) out += chunk("MTrk", t);
-    return out;
-}
-
-QByteArray tempo(quint32 delta, quint32 usPerQuarter) {
-    return vlq(delta) + QByteArray("\xFF\x51\x03", 3) + be(usPerQuarter, 3);
-}
-QByteArray endOfTrack(quint32 delta = 0) { return vlq(delta) + QByteArray("\xFF\x2F\x00", 3); }
+using testmedia::MidiChunk;
+using testmedia::MidiEndOfTrack;
+using testmedia::MidiTempo;
+using testmedia::Smf;
+using testmedia::Vlq;
 
 // One piano note of `ticks` at 480 ticks per quarter and 120 beats a minute.
 QByteArray oneNoteMidi(quint32 ticks) {
-    QByteArray track = tempo(0, 500000);
-    track += vlq(0) + QByteArray("\xC0\x00", 2);           // program change: piano
-    track += vlq(0) + QByteArray("\x90\x3C\x64", 3);       // note on, middle C
-    track += vlq(ticks) + QByteArray("\x80\x3C\x00", 3);   // note off
-    track += endOfTrack();
-    return smf(0, 480, {track});
+    QByteArray track = MidiTempo(0, 500000);
+    track += Vlq(0) + QByteArray("\xC0\x00", 2);           // program change: piano
+    track += Vlq(0) + QByteArray("\x90\x3C\x64", 3);       // note on, middle C
+    track += Vlq(ticks) + QByteArray("\x80\x3C\x00", 3);   // note off
+    track += MidiEndOfTrack();
+    return Smf(0, 480, {track});
 }
 
 using testmedia::WriteFile;
@@ -507,19 +485,19 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
     };
     // Format 1: tempo track doubles the speed after one quarter; the note track runs
     // 4 quarters: 500 ms + 3 * 250 ms.
-    const QByteArray tempoTrack = tempo(0, 500000) + tempo(480, 250000) + endOfTrack();
-    const QByteArray noteTrack = vlq(0) + QByteArray("\x90\x40\x50", 3) + vlq(1920) +
-                                 QByteArray("\x80\x40\x00", 3) + endOfTrack();
+    const QByteArray tempoTrack = MidiTempo(0, 500000) + MidiTempo(480, 250000) + MidiEndOfTrack();
+    const QByteArray noteTrack = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) +
+                                 QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
     // Running status (note on, note on with velocity 0), a sysex and a text meta event.
-    const QByteArray running = vlq(0) + QByteArray("\xF0\x03\x7E\x7F\xF7", 5) + vlq(0) +
-                               QByteArray("\xFF\x01\x02hi", 5) + vlq(0) +
-                               QByteArray("\x91\x40\x50", 3) + vlq(240) + QByteArray("\x40\x00", 2) +
-                               vlq(240) + QByteArray("\x41\x50", 2) + vlq(480) +
-                               QByteArray("\x41\x00", 2) + endOfTrack();
+    const QByteArray running = Vlq(0) + QByteArray("\xF0\x03\x7E\x7F\xF7", 5) + Vlq(0) +
+                               QByteArray("\xFF\x01\x02hi", 5) + Vlq(0) +
+                               QByteArray("\x91\x40\x50", 3) + Vlq(240) + QByteArray("\x40\x00", 2) +
+                               Vlq(240) + QByteArray("\x41\x50", 2) + Vlq(480) +
+                               QByteArray("\x41\x00", 2) + MidiEndOfTrack();
     // SMPTE: 25 frames a second, 40 ticks a frame: 1000 ticks a second.
-    const QByteArray smpteTrack = vlq(0) + QByteArray("\x90\x40\x50", 3) + vlq(1500) +
-                                  QByteArray("\x80\x40\x00", 3) + endOfTrack();
-    QByteArray smpte = smf(0, 0, {smpteTrack});
+    const QByteArray smpteTrack = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1500) +
+                                  QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
+    QByteArray smpte = Smf(0, 0, {smpteTrack});
     smpte[12] = char(0xE7); // -25
     smpte[13] = char(40);
     const QByteArray plain = oneNoteMidi(960);
@@ -533,12 +511,12 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
 
     const Case cases[] = {
         {"one note", oneNoteMidi(480), 500},
-        {"format 1 tempo change", smf(1, 480, {tempoTrack, noteTrack}), 1250},
-        {"running status", smf(0, 480, {running}), 1000},
+        {"format 1 tempo change", Smf(1, 480, {tempoTrack, noteTrack}), 1250},
+        {"running status", Smf(0, 480, {running}), 1000},
         {"smpte division", smpte, 1500},
         {"rmid wrapper", rmid, 1000},
         {"cut short", cut, 1000},
-        {"trailing silence counts", smf(0, 480, {tempo(0, 500000) + endOfTrack(960)}), 1000},
+        {"trailing silence counts", Smf(0, 480, {MidiTempo(0, 500000) + MidiEndOfTrack(960)}), 1000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,6 +41,37 @@ QByteArray Wav(int milliseconds)
     return b;
 }
 
+QByteArray Vlq(quint32 v)
+{
+    QByteArray out;
+    out.prepend(char(v & 0x7F));
+    while (v >>= 7) out.prepend(char((v & 0x7F) | 0x80));
+    return out;
+}
+
+QByteArray Be(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+QByteArray MidiChunk(const char *id, const QByteArray &body) { return QByteArray(id, 4) + Be(quint32(body.size()), 4) + body; }
+
+QByteArray Smf(int format, quint16 division, const std::vector<QByteArray> &tracks)
+{
+    QByteArray out = MidiChunk("MThd", Be(quint32(format), 2) + Be(quint32(tracks.size()), 2) + Be(division, 2));
+    for (const QByteArray &t : tracks) out += MidiChunk("MTrk", t);
+    return out;
+}
+
+QByteArray MidiTempo(quint32 delta, quint32 usPerQuarter)
+{
+    return Vlq(delta) + QByteArray("\xFF\x51\x03", 3) + Be(usPerQuarter, 3);
+}
+
+QByteArray MidiEndOfTrack(quint32 delta) { return Vlq(delta) + QByteArray("\xFF\x2F\x00", 3); }
+
 namespace {
 // Bit-packed fields, most significant bit first, as the movie records hold them.
 class Bits {

@@ -1,9 +1,10 @@
 #pragma once
-// Files the tests make for themselves: short PCM WAV tracks and Flash movies written
-// byte by byte, and a plain file writer.
+// Files the tests make for themselves: short PCM WAV tracks, Standard MIDI Files and
+// Flash movies written byte by byte, and a plain file writer.
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace testmedia {
 
@@ -20,6 +21,16 @@ QByteArray WithExifOrientation(const QByteArray &jpeg, int orientation);
 
 // A 440 Hz tone: 22050 Hz, mono, 16-bit PCM.
 QByteArray Wav(int milliseconds);
+
+// Standard MIDI File pieces: a variable-length quantity, a big-endian number of the
+// given width, a chunk, a whole file (format, division, one MTrk per track), a tempo
+// event and an end-of-track event.
+QByteArray Vlq(quint32 v);
+QByteArray Be(quint32 v, int bytes);
+QByteArray MidiChunk(const char *id, const QByteArray &body);
+QByteArray Smf(int format, quint16 division, const std::vector<QByteArray> &tracks);
+QByteArray MidiTempo(quint32 delta, quint32 usPerQuarter);
+QByteArray MidiEndOfTrack(quint32 delta = 0);
 
 // A Flash movie: signature "FWS" (plain) or "CWS" (zlib body), stage size in pixels,
 // frame rate in 8.8 fixed point, frame count, tags placed before the first frame, and
