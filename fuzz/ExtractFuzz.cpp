@@ -1,8 +1,9 @@
 // The whole package loading: the input is a saver package, the loader extracts it into a
-// fresh private folder. Afterwards nothing may have appeared anywhere else (the scratch
-// folder, which is also the working directory, holds only the package and the private
-// folder), and every extracted file must be a regular file named after a piece of the
-// trailer and holding exactly that piece's bytes.
+// fresh private folder. Afterwards nothing may have appeared anywhere else: the scratch
+// folder, which is also the working directory, the home, temporary, runtime and
+// configuration folders, holds only the package and the private folder. Every extracted
+// file must be a regular file named after a piece of the trailer holding exactly that
+// piece's bytes.
 #include "fuzz/FuzzSupport.h"
 #include "package/PackageFormat.h"
 #include "platform/TempPath.h"
@@ -63,7 +64,10 @@ QHash<QString, Piece> expectedPieces(const std::uint8_t *data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::initQt();
-    if (::chdir(QFile::encodeName(fuzz::scratchFolder()).constData()) != 0) fuzz::fail("cannot enter the scratch folder");
+    const QByteArray root = QFile::encodeName(fuzz::scratchFolder());
+    for (const char *folder : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(folder, root);
+    if (::chdir(root.constData()) != 0) fuzz::fail("cannot enter the scratch folder");
     return 0;
 }
 

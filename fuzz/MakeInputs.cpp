@@ -2,7 +2,8 @@
 //   regress FOLDER  the hostile inputs found so far, one folder per target (committed
 //                   under fuzz/regress/);
 //   large FOLDER    the same attacks at full size, too large to commit: a 64 MB MIDI
-//                   file of tempo events and a 4 MB "CWS" movie that inflates to 4 GB;
+//                   file of tempo events, a MIDI file too long to count in milliseconds
+//                   and a 4 MB "CWS" movie that inflates to 4 GB;
 //   seeds FOLDER    valid files of every reader: packages from the package writer,
 //                   movies, MIDI files, project files and command lines.
 // The pictures of the seed corpus come from ImageMagick (make-seeds).
@@ -186,9 +187,21 @@ void regress()
     put("options", "largest-screen", args("--screen\00099999x99999\0--effects\00052-60,1,1\0a.jpg"));
 }
 
+// A MIDI file whose events lie 2^28 - 1 ticks apart at the slowest tempo and one tick a
+// quarter note: about 12 MB that last longer than a 64-bit count of milliseconds holds.
+QByteArray endlessMidi()
+{
+    const QByteArray event = Vlq(0x0FFFFFFF) + char(0x00); // running status: program 0
+    QByteArray track = MidiTempo(0, 0xFFFFFF) + Vlq(0) + QByteArray("\xC0\x00", 2);
+    track.reserve(12 << 20);
+    for (int i = 0; i < 2500000; ++i) track += event;
+    return Smf(0, 1, {track + MidiEndOfTrack()});
+}
+
 void large()
 {
     put("midi", "tempo-flood-64mb.mid", tempoFlood(64 << 20));
+    put("midi", "endless-12mb.mid", endlessMidi());
     put("flash", "cws-declares-4gb-inflates-4gb.swf", zeroMovie(4096));
 }
 
