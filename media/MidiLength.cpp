@@ -63,6 +63,13 @@ QByteArray unwrapRmid(const QByteArray &bytes) {
     return {};
 }
 
+// Whole milliseconds, rounded; a length beyond what 64 bits count (a file of millions of
+// the longest pauses at the slowest tempo) stays at the largest count.
+std::int64_t roundedMs(double ms) {
+    constexpr double largest = 9.2e18; // just below 2^63
+    return ms < largest ? static_cast<std::int64_t>(ms + 0.5) : static_cast<std::int64_t>(largest);
+}
+
 // Walks one track's events in order. next() stops at each tempo change and returns it;
 // at the end of the track (its end event, its data, or a broken event) it returns false
 // and tick holds the time of the track's last event.
@@ -154,7 +161,7 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
         const int perFrame = division & 0xFF;
         const double ticksPerSecond = (fps == 29 ? 29.97 : fps) * perFrame;
         if (ticksPerSecond <= 0) return std::nullopt;
-        return static_cast<std::int64_t>(lastTick * 1000.0 / ticksPerSecond + 0.5);
+        return roundedMs(lastTick * 1000.0 / ticksPerSecond);
     }
     // Quarter-note ticks through the tempo changes of all tracks, merged in time order
     // as they are read (120 beats a minute until a change); of changes at one tick the
@@ -177,7 +184,7 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
         if (std::uint32_t t; cursors[k].next(t)) pending.emplace(cursors[k].tick, k, t);
     }
     us += double(lastTick - at) * tempo / division;
-    return static_cast<std::int64_t>(us / 1000.0 + 0.5);
+    return roundedMs(us / 1000.0);
 }
 
 bool looksLikeMidi(const QByteArray &head) {

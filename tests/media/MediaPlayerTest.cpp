@@ -371,10 +371,10 @@ TEST_F(MediaPlayerTest, OpenAndCloseSentWithTheFlagAreReportedToo) {
 // changes took 1 GB): a MIDI file beyond any real song is refused with a clear error,
 // whatever its name says; one just within the limit still opens.
 TEST_F(MediaPlayerTest, AMidiFileBeyondAnySongIsRefused) {
-    const QByteArray change = tempo(1, 600000);
+    const QByteArray change = MidiTempo(1, 600000);
     const int n = int(MidiMaxFileBytes / change.size()) - 8;
-    const QByteArray fits = smf(0, 480, {tempo(0, 500000) + change.repeated(n) + endOfTrack()});
-    const QByteArray beyond = smf(0, 480, {tempo(0, 500000) + change.repeated(int(MidiMaxFileBytes / change.size()) + 8) + endOfTrack()});
+    const QByteArray fits = Smf(0, 480, {MidiTempo(0, 500000) + change.repeated(n) + MidiEndOfTrack()});
+    const QByteArray beyond = Smf(0, 480, {MidiTempo(0, 500000) + change.repeated(int(MidiMaxFileBytes / change.size()) + 8) + MidiEndOfTrack()});
     ASSERT_LE(fits.size(), MidiMaxFileBytes);
     ASSERT_GT(beyond.size(), MidiMaxFileBytes);
     for (const char *name : {"flood.mid", "flood-named.mp3"}) {
@@ -531,24 +531,24 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
 TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder) {
     // Track 0 doubles the speed at quarter 1; track 2 sets it back to 120 at quarter 2
     // and track 1 halves it there first (so track 2's wins); notes run 4 quarters.
-    const QByteArray t0 = tempo(480, 250000) + endOfTrack();
-    const QByteArray t1 = tempo(960, 1000000) + endOfTrack();
-    const QByteArray t2 = tempo(960, 500000) + endOfTrack();
-    const QByteArray notes = vlq(0) + QByteArray("\x90\x40\x50", 3) + vlq(1920) + QByteArray("\x80\x40\x00", 3) + endOfTrack();
+    const QByteArray t0 = MidiTempo(480, 250000) + MidiEndOfTrack();
+    const QByteArray t1 = MidiTempo(960, 1000000) + MidiEndOfTrack();
+    const QByteArray t2 = MidiTempo(960, 500000) + MidiEndOfTrack();
+    const QByteArray notes = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) + QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
     // 200 000 changes between 0.4 s and 0.6 s a quarter, one tick apart: 100 000 ticks at
     // 480 a quarter, half of them at each tempo.
-    QByteArray flood = tempo(0, 400000);
-    for (int i = 1; i < 200000; ++i) flood += tempo(1, i % 2 ? 600000 : 400000);
-    flood += endOfTrack(1);
+    QByteArray flood = MidiTempo(0, 400000);
+    for (int i = 1; i < 200000; ++i) flood += MidiTempo(1, i % 2 ? 600000 : 400000);
+    flood += MidiEndOfTrack(1);
     struct Case {
         const char *name;
         QByteArray bytes;
         std::int64_t ms;
     };
     const Case cases[] = {
-        {"three tempo tracks", smf(1, 480, {t0, t1, t2, notes}), 500 + 250 + 1000},
-        {"tempo tracks after the notes", smf(1, 480, {notes, t2, t1, t0}), 500 + 250 + 2000},
-        {"flood of changes", smf(0, 480, {flood}), 200000 * 500 / 480},
+        {"three tempo tracks", Smf(1, 480, {t0, t1, t2, notes}), 500 + 250 + 1000},
+        {"tempo tracks after the notes", Smf(1, 480, {notes, t2, t1, t0}), 500 + 250 + 2000},
+        {"flood of changes", Smf(0, 480, {flood}), 200000 * 500 / 480},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,6 +556,18 @@ TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder) {
         ASSERT_TRUE(ms.has_value());
         EXPECT_EQ(*ms, c.ms);
     }
+}
+
+TEST(MidiLength, SaturatesALengthBeyondSixtyFourBits) {
+    // 2.5 million pauses of 2^28 - 1 ticks at one tick a quarter note and the slowest
+    // tempo: about 1.1e19 ms, more than an int64 holds.
+    QByteArray track = MidiTempo(0, 0xFFFFFF) + Vlq(0) + QByteArray("\xC0\x00", 2);
+    const QByteArray pause = Vlq(0x0FFFFFFF) + char(0x00); // running status: program 0
+    track.reserve(12 << 20);
+    for (int i = 0; i < 2500000; ++i) track += pause;
+    const auto ms = midiLengthMs(Smf(0, 1, {track + MidiEndOfTrack()}));
+    ASSERT_TRUE(ms.has_value());
+    EXPECT_GT(*ms, std::int64_t(9e18));
 }
 
 TEST(MidiLength, RejectsWhatIsNoMidiFile) {
