@@ -219,7 +219,7 @@ void packageSeeds()
     WriteFile(d + "tune.wav", Wav(20));
     WriteFile(d + "tune.mid", Smf(0, 96, {MidiTempo(0, 500000) + MidiEndOfTrack(96)}));
     WriteFile(d + "one.swf", Swf({}));
-    WriteFile(d + "two.swf", Swf({"CWS", 320, 240, 24 << 8, 3, SwfBackground(1, 2, 3)}));
+    WriteFile(d + "two.swf", Swf({"CWS", 320, 240, 24 << 8, 3, SwfBackground(1, 2, 3), {}}));
 
     struct Case {
         const char *name;
@@ -257,9 +257,9 @@ void packageSeeds()
 void mediaSeeds()
 {
     put("flash", "plain.swf", Swf({}));
-    put("flash", "compressed.swf", Swf({"CWS", 800, 600, 30 << 8, 40, SwfBackground(200, 10, 10)}));
+    put("flash", "compressed.swf", Swf({"CWS", 800, 600, 30 << 8, 40, SwfBackground(200, 10, 10), {}}));
     put("flash", "long-tags.swf",
-        Swf({"FWS", 1, 1, 1, 2, SwfTag(77, QByteArray(5, 'x'), true) + SwfTag(9, "\x10\x20\x30", true)}));
+        Swf({"FWS", 1, 1, 1, 2, SwfTag(77, QByteArray(5, 'x'), true) + SwfTag(9, "\x10\x20\x30", true), {}}));
 
     const QByteArray notes = Vlq(0) + QByteArray("\xC0\x05", 2) + Vlq(0) + QByteArray("\x90\x3C\x64", 3) +
                              Vlq(240) + QByteArray("\x3C\x00", 2) + Vlq(0) + QByteArray("\xF0\x02\x7E\xF7", 4) +
