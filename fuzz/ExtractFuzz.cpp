@@ -42,7 +42,7 @@ QHash<QString, Piece> expectedPieces(const std::uint8_t *data, std::size_t size)
     package::Trailer t;
     if (size < std::size_t(package::TrailerSize) ||
         !package::ReadTrailer(std::span<const std::uint8_t, package::TrailerSize>(data + size - package::TrailerSize,
-                                                                                   package::TrailerSize),
+                                                                                  package::TrailerSize),
                               t))
         return pieces;
     qint64 position = qint64(size) - package::TrailerSize;
@@ -82,20 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     NoMedia media;
     const bool loaded = LoadPackage(package, state, media);
 
-    const QStringList around = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (around != QStringList{"nuvira", "package.scr"}) fuzz::fail("written outside the private folder:", around.join(' '));
+    const QStringList around =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (around != QStringList{"nuvira", "package.scr"})
+        fuzz::fail("written outside the private folder:", around.join(' '));
 
     const QHash<QString, Piece> pieces = expectedPieces(data, size);
     const QFileInfoList extracted =
         QDir(TempDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &f : extracted) {
         const auto piece = pieces.find(f.fileName());
-        if (piece == pieces.end() || f.isSymLink() || !f.isFile()) fuzz::fail("unexpected extracted file", f.fileName());
+        if (piece == pieces.end() || f.isSymLink() || !f.isFile())
+            fuzz::fail("unexpected extracted file", f.fileName());
         QFile file(f.filePath());
         if (!file.open(QIODevice::ReadOnly)) fuzz::fail("cannot read back", f.fileName());
         const QByteArray bytes = file.readAll();
         if (piece->offset < 0) fuzz::fail("extracted a piece that lies outside the package", f.fileName());
-        if (bytes.size() > piece->length || std::memcmp(bytes.constData(), data + piece->offset, std::size_t(bytes.size())) != 0)
+        if (bytes.size() > piece->length ||
+            std::memcmp(bytes.constData(), data + piece->offset, std::size_t(bytes.size())) != 0)
             fuzz::fail("an extracted file is not its piece", f.fileName());
         if (loaded && bytes.size() != piece->length) fuzz::fail("a piece extracted short", f.fileName());
     }

@@ -46,7 +46,10 @@ QByteArray trailerBytes(const package::Trailer &t)
 
 // ---- JPEG headers written by hand: every block's DC and AC code is one bit long, so a
 // few bytes of entropy data stand for as many blocks as the header declares.
-QByteArray marker(int code, const QByteArray &body) { return QByteArray(1, char(0xFF)) + char(code) + Be(quint32(body.size() + 2), 2) + body; }
+QByteArray marker(int code, const QByteArray &body)
+{
+    return QByteArray(1, char(0xFF)) + char(code) + Be(quint32(body.size() + 2), 2) + body;
+}
 
 QByteArray jpegBomb(bool progressive, int width, int height)
 {
@@ -69,18 +72,19 @@ QByteArray jpegBomb(bool progressive, int width, int height)
 
 QByteArray bmpBomb(int width, int height)
 {
-    QByteArray info = Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(24) + Le32(0) +
-                      Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+    QByteArray info = Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(24) + Le32(0) + Le32(0) +
+                      Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
     const QByteArray pixels(64, '\x7F');
-    return "BM" + Le32(quint32(14 + info.size() + pixels.size())) + Le32(0) + Le32(quint32(14 + info.size())) + info + pixels;
+    return "BM" + Le32(quint32(14 + info.size() + pixels.size())) + Le32(0) + Le32(quint32(14 + info.size())) + info +
+           pixels;
 }
 
 QByteArray gifBomb(int width, int height)
 {
     QByteArray gif = "GIF89a" + Le16(width) + Le16(height) + char(0x80) + char(0) + char(0);
-    gif += QByteArray("\0\0\0\xFF\xFF\xFF", 6);                          // two colours
+    gif += QByteArray("\0\0\0\xFF\xFF\xFF", 6); // two colours
     gif += QByteArray(1, 0x2C) + Le16(0) + Le16(0) + Le16(1) + Le16(1) + char(0);
-    gif += QByteArray("\x02\x02\x44\x01\x00", 5);                        // clear, 0, end
+    gif += QByteArray("\x02\x02\x44\x01\x00", 5); // clear, 0, end
     return gif + char(0x3B);
 }
 
@@ -112,10 +116,11 @@ QByteArray zeroMovie(int chunks)
         out.truncate(out.size() - qsizetype(z.avail_out));
         return out;
     };
-    QByteArray body = deflateChunk(Z_FULL_FLUSH);        // with the zlib header
+    QByteArray body = deflateChunk(Z_FULL_FLUSH); // with the zlib header
     const QByteArray repeated = deflateChunk(Z_FULL_FLUSH);
     deflateEnd(&z);
-    uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong adler =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
     const uLong one = adler;
     body.reserve(body.size() + repeated.size() * chunks + 16);
     for (int i = 1; i < chunks; ++i) {
@@ -261,8 +266,8 @@ void mediaSeeds()
     put("flash", "long-tags.swf",
         Swf({"FWS", 1, 1, 1, 2, SwfTag(77, QByteArray(5, 'x'), true) + SwfTag(9, "\x10\x20\x30", true), {}}));
 
-    const QByteArray notes = Vlq(0) + QByteArray("\xC0\x05", 2) + Vlq(0) + QByteArray("\x90\x3C\x64", 3) +
-                             Vlq(240) + QByteArray("\x3C\x00", 2) + Vlq(0) + QByteArray("\xF0\x02\x7E\xF7", 4) +
+    const QByteArray notes = Vlq(0) + QByteArray("\xC0\x05", 2) + Vlq(0) + QByteArray("\x90\x3C\x64", 3) + Vlq(240) +
+                             QByteArray("\x3C\x00", 2) + Vlq(0) + QByteArray("\xF0\x02\x7E\xF7", 4) +
                              MidiEndOfTrack(480);
     put("midi", "format0.mid", Smf(0, 480, {MidiTempo(0, 600000) + notes}));
     put("midi", "format1.mid", Smf(1, 96, {MidiTempo(0, 500000) + MidiTempo(96, 250000) + MidiEndOfTrack(), notes}));
@@ -271,7 +276,8 @@ void mediaSeeds()
     smpte[13] = char(40);   // 40 ticks a frame
     put("midi", "smpte.mid", smpte);
     const QByteArray smf = Smf(0, 480, {notes});
-    put("midi", "rmid.mid", "RIFF" + Le32(quint32(12 + smf.size())) + "RMID" + "data" + Le32(quint32(smf.size())) + smf);
+    put("midi", "rmid.mid",
+        "RIFF" + Le32(quint32(12 + smf.size())) + "RMID" + "data" + Le32(quint32(smf.size())) + smf);
 }
 
 void profileSeeds()
@@ -301,7 +307,8 @@ void profileSeeds()
     crlf.replace("\n", "\r\n");
     put("profile", "crlf.smp", "myOptions|DelayTime|9\n" + crlf);
     put("profile", "odd-lines.smp",
-        "MYBUILD|outpath|x\n; comment\n[ myBuild ]\n  OutPath = spaced \nnoequals\n=nokey\n[myBuild]\nOutPath=second\n");
+        "MYBUILD|outpath|x\n; comment\n[ myBuild ]\n  OutPath = spaced "
+        "\nnoequals\n=nokey\n[myBuild]\nOutPath=second\n");
 }
 
 void optionSeeds()
@@ -331,7 +338,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QList<QPair<QString, std::function<void()>>> commands{{"regress", regress}, {"large", large}, {"seeds", seeds}};
+    const QList<QPair<QString, std::function<void()>>> commands{
+        {"regress", regress}, {"large", large}, {"seeds", seeds}};
     for (const auto &[name, run] : commands) {
         if (args.size() == 3 && args[1] == name) {
             g_root = args[2];

@@ -28,8 +28,10 @@ QList<QPair<QString, QString>> namedKeys(const QByteArray &file)
     QString section;
     for (const QByteArray &raw : file.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith('[') && line.endsWith(']')) section = line.mid(1, line.size() - 2).trimmed();
-        else if (const int eq = line.indexOf('='); eq > 0) keys.append({section, line.left(eq).trimmed()});
+        if (line.startsWith('[') && line.endsWith(']'))
+            section = line.mid(1, line.size() - 2).trimmed();
+        else if (const int eq = line.indexOf('='); eq > 0)
+            keys.append({section, line.left(eq).trimmed()});
     }
     return keys;
 }
@@ -56,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString key = nameOf(parts.value(1), "OutPath");
     const QString value = QString::fromUtf8(parts.mid(2).join('|'));
 
-    const QString path = fuzz::writeScratch(QStringLiteral("temp.smp"), reinterpret_cast<const std::uint8_t *>(file.constData()),
-                                            std::size_t(file.size()));
+    const QString path = fuzz::writeScratch(
+        QStringLiteral("temp.smp"), reinterpret_cast<const std::uint8_t *>(file.constData()), std::size_t(file.size()));
     const QString absent = QStringLiteral("\x01absent");
     const QList<QPair<QString, QString>> keys = namedKeys(file);
     QStringList before;
