@@ -19,16 +19,6 @@
 
 namespace {
 
-// The system's messages go to standard error.
-class StderrMessages : public MessageService {
-public:
-    MsgAnswer show(const MessageBoxCall &box, QWidget *) override
-    {
-        std::fprintf(stderr, "nuvira-build: %s\n", box.text.toLocal8Bit().constData());
-        return box.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
-};
-
 int inspect(const QString &path)
 {
     QFile f(path);
@@ -148,7 +138,8 @@ int main(int argc, char **argv)
     if (screenGiven || !xServerReachable()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("NUVIRA "));
-    StderrMessages messages;
+    // The system's messages go to standard error.
+    StderrMessageService messages(QStringLiteral("nuvira-build"));
     MessageService::install(&messages);
 
     BuildOptions o;
