@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QWindow>
 
-ScreenCover::ScreenCover(QScreen *screen)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_screen(screen)
+ScreenCover::ScreenCover(QScreen *screen, QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_screen(screen)
 {
     setWindowTitle(QStringLiteral("NUVIRA "));
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -11,7 +11,8 @@ class QScreen;
 class ScreenCover : public QWidget {
     Q_OBJECT
 public:
-    explicit ScreenCover(QScreen *screen);
+    // A window of its own, owned by the show window.
+    ScreenCover(QScreen *screen, QWidget *owner);
     QScreen *coveredScreen() const { return m_screen; }
     // Covers the screen's whole area, frameless and on top.
     void showOnScreen();

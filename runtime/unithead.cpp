@@ -81,7 +81,6 @@ TForm1::TForm1(const QString &packagePath, ShowPlace place)
 TForm1::~TForm1()
 {
     if (m_filterInstalled) qApp->removeEventFilter(this);
-    qDeleteAll(m_covers);
     if (m_musicLock >= 0) ::close(m_musicLock);
     // Show mode can end without FormClose (the loader's effect error ends the program
     // before the window is ever closed); the taskbar comes back all the same.
@@ -155,7 +154,7 @@ void TForm1::coverScreens()
         const bool covered =
             std::any_of(m_covers.begin(), m_covers.end(), [s](ScreenCover *c) { return c->coveredScreen() == s; });
         if (covered) continue;
-        auto *c = new ScreenCover(s);
+        auto *c = new ScreenCover(s, this);
         connect(s, &QScreen::geometryChanged, c, [c](const QRect &r) { c->setGeometry(r); });
         m_covers << c;
         c->showOnScreen();
@@ -393,9 +392,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // The close command always closes the window, in every quit mode.
     if (!m_closed) FormClose();
-    // The other screens' windows go with it, and the program ends with the last window.
-    qDeleteAll(m_covers);
-    m_covers.clear();
+    // The other screens' windows go with it (the input that closes may be theirs, so
+    // they are freed with this window, not now).
+    for (ScreenCover *c : m_covers) c->hide();
     event->accept();
 }
 
