@@ -124,16 +124,16 @@ e2e_cleanup() {
 
 fail() {
   echo "FAIL: $*" >&2
-  # The state of the private X server, which most failures depend on.
+  # The state of the private X server (Xvfb or Xorg), which most failures depend on.
   if [ -n "${XVFB_PID:-}" ]; then
     if kill -0 "$XVFB_PID" 2>/dev/null; then
       local reach=no
       xvfb_reachable && reach=yes
-      echo "Xvfb on $DISPLAY: running, reachable: $reach" >&2
+      echo "X server on $DISPLAY: running, reachable: $reach" >&2
     else
-      echo "Xvfb on $DISPLAY: no longer running" >&2
+      echo "X server on $DISPLAY: no longer running" >&2
     fi
-    sed 's/^/  Xvfb: /' "$XVFB_DIR/log" >&2
+    sed 's/^/  X server: /' "$XVFB_DIR/log" >&2
   fi
   exit 1
 }
