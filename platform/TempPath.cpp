@@ -84,7 +84,7 @@ CopyFolder::CopyFolder(const QString &base)
     }
     QByteArray tmpl = QFile::encodeName(dir + copyPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(tmpl.data()))
-        throw TempPathError("cannot create a folder in " + QFile::encodeName(dir).toStdString() + ": " +
+        throw TempPathError("No se puede crear la carpeta temporal en " + QFile::encodeName(dir).toStdString() + ": " +
                             std::strerror(errno));
     m_path = QFile::decodeName(tmpl) + QLatin1Char('/');
 }

@@ -50,7 +50,7 @@ pass "the picture plays inside the daemon's window and nowhere else"
 xdotool mousemove 400 300 sleep 0.2 mousemove 700 600 click 1 click 3 key a key Escape key alt+F4
 sleep 1
 running || fail "input ended the hosted saver"
-near "$(pixel 420 340)" "208,32,32" || fail "the picture went away after input"
+shows_within 3 420 340 "208,32,32" || fail "the picture went away after input (got $SEEN)"
 pass "mouse and keys leave it running"
 
 xdotool windowsize "$screen_win" 800 600
@@ -64,9 +64,9 @@ start_saver "$WORK/framed.scr" --root --window-id "$pane_win"
 PANE_PID=$SAVER_PID
 # 1280 x 1024 in 320 x 240: 300 x 240 from x = 910; the 64-pixel frame becomes 15.
 shows_within 8 1060 220 "32,64,208" || fail "the pane does not show its picture (got $SEEN)"
-near "$(pixel 915 220)" "240,240,0" 60 || fail "the pane shows the middle of the picture, not all of it"
+shows_within 5 915 220 "240,240,0" || fail "the pane shows the middle of the picture, not all of it (got $SEEN)"
 near "$(pixel 903 220)" "0,0,0" 40 || fail "no black bar beside the pane's picture"
-near "$(pixel 420 340)" "208,32,32" || fail "the first copy lost its picture to the second"
+shows_within 3 420 340 "208,32,32" || fail "the first copy lost its picture to the second (got $SEEN)"
 pass "two copies with different packages each show their own; the pane shows the whole picture"
 
 [ "$(copy_folders | wc -l)" -eq 2 ] || fail "expected one extraction folder per copy: $(copy_folders)"

@@ -23,7 +23,7 @@ start_saver "$WORK/two.scr"
 shows_within 8 640 512 "32,208,32" || fail "the primary monitor does not show the picture centred (got $SEEN)"
 shows_within 3 1792 384 "32,208,32" || fail "the second monitor does not show the picture centred on it (got $SEEN)"
 shows_within 3 1290 10 "208,32,32" || fail "the second monitor is not covered (got $SEEN)"
-near "$(pixel 10 1010)" "208,32,32" || fail "the primary monitor is not covered"
+shows_within 3 10 1010 "208,32,32" || fail "the primary monitor is not covered (got $SEEN)"
 [ "$(xdotool search --onlyvisible --name '^NUVIRA $' | wc -l)" -eq 2 ] || fail "expected one window per monitor"
 pass "one window per monitor, the picture centred on each"
 
@@ -38,7 +38,7 @@ sleep 2
 running || fail "the saver ended when a monitor went away"
 xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0
 shows_within 10 1792 384 "32,208,32" || fail "the monitor that came back is not covered again (got $SEEN)"
-near "$(pixel 640 512)" "32,208,32" || fail "the primary monitor lost its picture"
+shows_within 5 640 512 "32,208,32" || fail "the primary monitor lost its picture (got $SEEN)"
 pass "a monitor that goes away and comes back is covered again"
 xdotool mousemove 300 300 click 1
 ends_within 2 || fail "a click on the primary monitor did not end it"

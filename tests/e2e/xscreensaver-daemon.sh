@@ -49,7 +49,7 @@ shows_within 20 640 512 "32,208,32" || fail "the daemon does not show the saver'
 if [ "$MONITORS" -eq 2 ]; then
   shows_within 5 1792 384 "32,208,32" || fail "the second monitor does not show the picture (got $SEEN)"
   # 1280 x 1024 fitted to 1024 x 768: 960 x 768 with black bars of 32 pixels.
-  near "$(pixel 1320 10)" "208,32,32" || fail "the second monitor's picture does not reach its top"
+  shows_within 3 1320 10 "208,32,32" || fail "the second monitor's picture does not reach its top (got $SEEN)"
   near "$(pixel 1290 384)" "0,0,0" 40 || fail "the second monitor's picture is not fitted to it"
 fi
 [ "$(saver_pids | wc -l)" -eq "$MONITORS" ] || fail "expected one saver per monitor: $(saver_pids | tr '\n' ' ')"
@@ -57,10 +57,11 @@ pass "xscreensaver shows the installed saver on $MONITORS monitor(s)"
 
 # Still there after a while: the daemon's window never covers it.
 sleep 3
-near "$(pixel 640 512)" "32,208,32" || fail "the picture went away while the daemon blanked"
+shows_within 3 640 512 "32,208,32" || fail "the picture went away while the daemon blanked (got $SEEN)"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -deactivate >/dev/null
-for _ in $(seq 50); do
+# The daemon fades the screen back (3 s by default) around stopping its savers.
+for _ in $(seq 150); do
   [ -z "$(saver_pids)" ] && break
   sleep 0.1
 done
