@@ -19,6 +19,8 @@ convert -size 1152x896 xc:'#2040d0' -bordercolor '#f0f000' -border 64 "$WORK/fra
 sox -n -r 22050 -c 1 "$WORK/tune.wav" synth 30 sine 440 2>/dev/null
 "$BUILD" --screen 1280x1024 --quit 4 --delay 2 --effects 1 --music "$WORK/tune.wav" -o "$WORK/red.scr" "$WORK/red.jpg" >/dev/null
 "$BUILD" --screen 1280x1024 --quit 4 --delay 2 --effects 1 -o "$WORK/framed.scr" "$WORK/framed.jpg" >/dev/null
+swf "$WORK/m.swf" 600 12 200 40 160
+"$BUILD" --flash --quit 3 -o "$WORK/movie.scr" "$WORK/m.swf" >/dev/null
 
 # start_host GEOMETRY VAR: starts a host window, sets VAR to its id and HOST_PID.
 start_host() {
@@ -86,6 +88,20 @@ kill "$PANE_HOST"
 ends_within 3 || fail "the pane's copy did not end with its window"
 [ -z "$(copy_folders)" ] || fail "extraction folders left behind: $(copy_folders)"
 pass "a copy ends with its host window and removes its files"
+
+start_host 400x300+100+650 movie_win
+MOVIE_HOST=$HOST_PID
+XSCREENSAVER_WINDOW=$movie_win start_saver "$WORK/movie.scr" --root
+shows_within 8 300 800 "200,40,160" || fail "the movie does not play inside the daemon's window (got $SEEN)"
+shows_within 3 495 945 "200,40,160" || fail "the movie does not fill the daemon's window (got $SEEN)"
+near "$(pixel 300 1000)" "200,40,160" 40 && fail "the movie spills out of the daemon's window"
+xdotool key Shift_L key a
+sleep 1
+running || fail "a key ended a hosted quit-rule-3 movie"
+kill -TERM "$SAVER_PID"
+ends_within 1 || fail "SIGTERM did not end the hosted movie within a second"
+pass "a Flash package plays inside the daemon's window the same way"
+kill "$MOVIE_HOST"
 
 set +e
 XSCREENSAVER_WINDOW=0x7ffffe "$WORK/red.scr" --root 2>"$WORK/err"; rc=$?
