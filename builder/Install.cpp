@@ -1,13 +1,21 @@
 #include "builder/Install.h"
 
+#include "builder/XScreenSaverPrefs.h"
 #include "platform/Desktop.h"
 #include "platform/Registry.h"
 
 #include <QFileInfo>
 
-void InstallSaver(const QString &path)
+QStringList InstallSaver(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
     Registry::writeString(Registry::CurrentUserDesktop, QStringLiteral("SCRNSAVE.EXE"), path);
     Desktop::current().broadcastSettingsChange();
+    QStringList changes{QStringLiteral("%1: SCRNSAVE.EXE = %2").arg(Registry::storePath(), path)};
+    return changes + InstallInXScreenSaver(QFileInfo(path).absoluteFilePath());
+}
+
+QStringList UninstallSaver(const QString &path)
+{
+    return UninstallFromXScreenSaver(QFileInfo(path).absoluteFilePath());
 }

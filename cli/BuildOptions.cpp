@@ -8,6 +8,7 @@ const char *const BuildUsage =
     "usage: nuvira-build [--flash] [--music FILE]... [--delay N] [--quit N] [--effects LIST]\n"
     "                    [--screen WxH] [--exe] -o OUTPUT FILE...\n"
     "       nuvira-build --inspect FILE\n"
+    "       nuvira-build --install FILE | --uninstall FILE\n"
     "\n"
     "Builds a NUVIRA screensaver from pictures (JPEG, BMP, GIF) or, with --flash, Flash movies.\n"
     "  FILE...          the pictures or movies, in showing order\n"
@@ -19,7 +20,11 @@ const char *const BuildUsage =
     "  --screen WxH     size of the prepared pictures (default the screen, else 1920x1080)\n"
     "  --exe            make an .exe instead of an .scr\n"
     "  -o OUTPUT        the file to write; its extension becomes .scr or .exe\n"
-    "  --inspect FILE   print a package's trailer and piece sizes\n";
+    "  --inspect FILE   print a package's trailer and piece sizes\n"
+    "  --install FILE   make a built screensaver your screensaver: the creator's record and\n"
+    "                   ~/.xscreensaver (an entry of its programs list, selected in\n"
+    "                   \"one saver\" mode); says what it changed\n"
+    "  --uninstall FILE take its entry out of ~/.xscreensaver again\n";
 
 namespace {
 QList<int> offeredEffects()
@@ -82,6 +87,10 @@ QString ParseBuildOptions(const QStringList &args, BuildOptions &o)
             o.help = true;
         } else if (a == QLatin1String("--inspect")) {
             if (!value(o.inspect)) return QStringLiteral("--inspect needs a file");
+        } else if (a == QLatin1String("--install")) {
+            if (!value(o.install)) return QStringLiteral("--install needs a screensaver file");
+        } else if (a == QLatin1String("--uninstall")) {
+            if (!value(o.uninstall)) return QStringLiteral("--uninstall needs a screensaver file");
         } else if (a == QLatin1String("--flash")) {
             o.flash = true;
         } else if (a == QLatin1String("--exe")) {

@@ -9,6 +9,8 @@
 struct BuildOptions {
     bool help = false;
     QString inspect;          // --inspect FILE
+    QString install;          // --install FILE
+    QString uninstall;        // --uninstall FILE
     bool flash = false;
     QStringList music;
     int delay = 5;

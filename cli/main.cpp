@@ -1,6 +1,7 @@
 // nuvira-build: builds a screensaver package from the command line, with the same
 // builder code as the creator.
 #include "builder/BuildCommand.h"
+#include "builder/Install.h"
 #include "builder/BuildSaver.h"
 #include "builder/WritePackage.h"
 #include "cli/BuildOptions.h"
@@ -14,43 +15,60 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
 
-// The system's messages go to standard error.
-class StderrMessages : public MessageService {
-public:
-    MsgAnswer show(const MessageBoxCall &box, QWidget *) override
-    {
-        std::fprintf(stderr, "nuvira-build: %s\n", box.text.toLocal8Bit().constData());
-        return box.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
-};
-
-int inspect(const QString &path)
+// The trailer of a package file; a file that is none is reported. f stays open.
+std::optional<package::Trailer> readPackage(QFile &f)
 {
-    QFile f(path);
+    const QString path = f.fileName();
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "nuvira-build: cannot open %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
-        return 1;
+        return std::nullopt;
     }
     if (f.size() < package::TrailerSize || !f.seek(f.size() - package::TrailerSize)) {
         std::fprintf(stderr, "nuvira-build: %s is too short to be a package\n", qPrintable(path));
-        return 1;
+        return std::nullopt;
     }
     std::array<std::uint8_t, package::TrailerSize> bytes{};
     if (f.read(reinterpret_cast<char *>(bytes.data()), package::TrailerSize) != package::TrailerSize) {
         std::fprintf(stderr, "nuvira-build: cannot read %s\n", qPrintable(path));
-        return 1;
+        return std::nullopt;
     }
     package::Trailer t;
     std::string why;
     if (!package::ReadTrailer(bytes, t, &why)) {
         std::fprintf(stderr, "nuvira-build: %s: bad trailer: %s\n", qPrintable(path), why.c_str());
+        return std::nullopt;
+    }
+    return t;
+}
+
+// --install and --uninstall: say what changed, or that nothing did.
+int installOrUninstall(const QString &path, bool install)
+{
+    QFile f(path);
+    if (!readPackage(f)) return 1;
+    try {
+        const QStringList changes = install ? InstallSaver(path) : UninstallSaver(path);
+        for (const QString &c : changes) std::printf("%s\n", qPrintable(c));
+        if (changes.isEmpty()) std::printf("nothing to change\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "nuvira-build: %s\n", e.what());
         return 1;
     }
+    return 0;
+}
+
+int inspect(const QString &path)
+{
+    QFile f(path);
+    const std::optional<package::Trailer> read = readPackage(f);
+    if (!read) return 1;
+    const package::Trailer &t = *read;
     long long pieces = 0;
     for (auto s : t.sizes) pieces += s;
     const long long runtimeSize = f.size() - package::TrailerSize - pieces;
@@ -148,7 +166,8 @@ int main(int argc, char **argv)
     if (screenGiven || !xServerReachable()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("NUVIRA "));
-    StderrMessages messages;
+    // The system's messages go to standard error.
+    StderrMessageService messages(QStringLiteral("nuvira-build"));
     MessageService::install(&messages);
 
     BuildOptions o;
@@ -161,6 +180,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!o.inspect.isEmpty()) return inspect(o.inspect);
+    if (!o.install.isEmpty()) return installOrUninstall(o.install, true);
+    if (!o.uninstall.isEmpty()) return installOrUninstall(o.uninstall, false);
 
     if (o.output.isEmpty() && !o.files.isEmpty()) {
         std::fprintf(stderr, "nuvira-build: -o OUTPUT is required\n%s", BuildUsage);

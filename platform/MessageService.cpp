@@ -1,5 +1,7 @@
 #include "platform/MessageService.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -42,4 +44,10 @@ MsgAnswer QtMessageService::show(const MessageBoxCall &box, QWidget *owner)
     const int r = mb.exec();
     if (box.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+MsgAnswer StderrMessageService::show(const MessageBoxCall &box, QWidget *)
+{
+    std::fprintf(stderr, "%s: %s\n", m_prefix.toLocal8Bit().constData(), box.text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return box.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
 }

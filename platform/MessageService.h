@@ -48,3 +48,14 @@ class QtMessageService : public MessageService {
 public:
     MsgAnswer show(const MessageBoxCall &box, QWidget *owner) override;
 };
+
+// Writes each box's text as a line "<prefix>: text" on standard error, for programs
+// that have no window to own a box; a Yes/No box is answered No.
+class StderrMessageService : public MessageService {
+public:
+    explicit StderrMessageService(QString prefix) : m_prefix(std::move(prefix)) {}
+    MsgAnswer show(const MessageBoxCall &box, QWidget *owner) override;
+
+private:
+    QString m_prefix;
+};

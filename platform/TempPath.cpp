@@ -1,6 +1,9 @@
 #include "platform/TempPath.h"
 
+#include <QDir>
 #include <QFile>
+#include <csignal>
+#include <sys/file.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,4 +49,44 @@ int createFileNoFollow(const QString &filePath)
     return ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+int tryLock(const QString &filePath)
+{
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace TempPath
+
+namespace {
+const QString copyPrefix = QStringLiteral("copy-");
+
+// "copy-<pid>-XXXXXX": the process that made it, or 0 for another name.
+qint64 ownerOf(const QString &name)
+{
+    if (!name.startsWith(copyPrefix)) return 0;
+    bool ok = false;
+    const qint64 pid = name.mid(copyPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    return ok ? pid : 0;
+}
+} // namespace
+
+CopyFolder::CopyFolder(const QString &base)
+{
+    const QString dir = TempPath::ensurePrivateFolder(base);
+    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const qint64 pid = ownerOf(name);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) QDir(dir + name).removeRecursively();
+    }
+    QByteArray tmpl = QFile::encodeName(dir + copyPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(tmpl.data()))
+        throw TempPathError("No se puede crear la carpeta temporal en " + QFile::encodeName(dir).toStdString() + ": " +
+                            std::strerror(errno));
+    m_path = QFile::decodeName(tmpl) + QLatin1Char('/');
+}
+
+CopyFolder::~CopyFolder() { QDir(m_path).removeRecursively(); }

@@ -19,4 +19,25 @@ QString ensurePrivateFolder(const QString &folder);
 // Opens a file for writing in a private folder without following a link at its name:
 // replaces a regular file, refuses a link. Returns a file descriptor or -1 (errno set).
 int createFileNoFollow(const QString &filePath);
+// Takes an exclusive lock on a file of the folder, held until the process ends or the
+// descriptor is closed. Returns the descriptor, or -1 when another process holds it.
+int tryLock(const QString &filePath);
 }
+
+// A folder of one running copy of the runtime inside the temporary folder, so that
+// several copies at once (one per monitor, a settings preview) never share extracted
+// files. Removed with everything in it when the object goes away; folders left by copies
+// that no longer run (a crash, a kill) are removed when the next copy starts.
+class CopyFolder {
+public:
+    // Throws TempPathError when the temporary folder or the copy's folder cannot be made.
+    explicit CopyFolder(const QString &base);
+    ~CopyFolder();
+    CopyFolder(const CopyFolder &) = delete;
+    CopyFolder &operator=(const CopyFolder &) = delete;
+    // Ends with '/'.
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};

@@ -1,19 +1,32 @@
 #pragma once
 // The screensaver switches of the runtime's command line: "/p <window>" previews, a first
-// argument whose second character is c or C configures, everything else shows.
+// argument whose second character is c or C configures. Otherwise a screensaver daemon's
+// window (-window-id ID, --window-id ID, or XSCREENSAVER_WINDOW in the environment) makes
+// the show play inside that window; everything else shows full screen.
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-enum class RunMode { Preview, Configure, Show };
+enum class RunMode { Preview, Configure, Show, Hosted };
 
 struct ModeChoice {
     RunMode mode = RunMode::Show;
     QString previewHost; // the second argument in preview mode (may be empty)
+    // Hosted mode: the daemon's window, and whether it was named on the command line (the
+    // settings program's preview pane) rather than by XSCREENSAVER_WINDOW (a screen).
+    quint32 hostWindow = 0;
+    bool pane = false;
+    // Hosted mode with a window id that is not one: what is wrong (the program says so
+    // and ends).
+    QString error;
 };
 
-// args: the arguments after the program name, as the process received them.
-ModeChoice ChooseMode(const QStringList &args);
+// args: the arguments after the program name, as the process received them;
+// daemonWindow: the value of XSCREENSAVER_WINDOW (empty when unset).
+ModeChoice ChooseMode(const QStringList &args, const QString &daemonWindow = {});
+
+// An X11 window id, decimal or 0x hexadecimal, no larger than 32 bits.
+std::optional<quint32> ParseWindowId(const QString &text);
 
 // The preview host's window id: a decimal integer, optionally signed, nothing else.
 std::optional<long long> ParsePreviewHost(const QString &text);

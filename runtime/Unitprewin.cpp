@@ -7,17 +7,11 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/MessageService.h"
+#include "runtime/HostWindow.h"
 #include "runtime/ModeChoice.h"
-
-#ifdef NUVIRA_HAVE_XCB
-#include <xcb/xcb.h>
-#include <cstdlib>
-#endif
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
@@ -43,48 +37,6 @@ QStringList TForm2::previewLines()
             QStringLiteral("nuvira.example.org")};
 }
 
-namespace {
-
-#ifdef NUVIRA_HAVE_XCB
-// A connection of our own to ask the X server about the host window: it does not disturb
-// Qt's connection and works whatever Qt's native interfaces offer.
-class HostWatch {
-public:
-    explicit HostWatch(quint32 id) : m_id(id)
-    {
-        m_conn = xcb_connect(nullptr, nullptr);
-        if (m_conn && xcb_connection_has_error(m_conn)) {
-            xcb_disconnect(m_conn);
-            m_conn = nullptr;
-        }
-    }
-    ~HostWatch()
-    {
-        if (m_conn) xcb_disconnect(m_conn);
-    }
-    bool usable() const { return m_conn != nullptr; }
-    // The host's size, or nothing when the window does not exist.
-    std::optional<QSize> size() const
-    {
-        if (!m_conn) return std::nullopt;
-        xcb_generic_error_t *err = nullptr;
-        xcb_get_geometry_reply_t *g =
-            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_id), &err);
-        if (err) std::free(err);
-        if (!g) return std::nullopt;
-        const QSize s(g->width, g->height);
-        std::free(g);
-        return s;
-    }
-
-private:
-    xcb_connection_t *m_conn = nullptr;
-    quint32 m_id;
-};
-#endif
-
-} // namespace
-
 int RunPreview(const QString &hostText)
 {
     const std::optional<long long> host = ParsePreviewHost(hostText);
@@ -94,20 +46,14 @@ int RunPreview(const QString &hostText)
     }
     const WId id = WId(quint64(*host) & 0xffffffffu);
 
+    // The host's size comes from the X server: Qt does not know a foreign window's size.
+    std::unique_ptr<HostWindow> watch;
     QSize hostSize;
-    std::function<bool()> hostAlive = [] { return true; };
-#ifdef NUVIRA_HAVE_XCB
-    std::shared_ptr<HostWatch> watch;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        watch = std::make_shared<HostWatch>(quint32(id));
-        if (watch->usable()) {
-            const auto s = watch->size();
-            if (!s) return 0; // the host is already gone: nothing to preview in
-            hostSize = *s;
-            hostAlive = [watch] { return watch->size().has_value(); };
-        }
+        watch = std::make_unique<HostWindow>(quint32(id));
+        if (!watch->exists()) return 0; // the host is already gone: nothing to preview in
+        hostSize = watch->size();
     }
-#endif
 
     QWindow *hostWindow = QWindow::fromWinId(id);
     if (!hostWindow) return 0;
@@ -124,10 +70,11 @@ int RunPreview(const QString &hostText)
     // The preview runs until its window closes or its host goes away.
     QEventLoop loop;
     QPointer<TForm2> guard(form);
+    if (watch) QObject::connect(watch.get(), &HostWindow::gone, &loop, &QEventLoop::quit);
     QTimer watchTimer;
     watchTimer.setInterval(250);
     QObject::connect(&watchTimer, &QTimer::timeout, &loop, [&] {
-        if (!guard || !guard->isVisible() || !hostAlive()) loop.quit();
+        if (!guard || !guard->isVisible()) loop.quit();
     });
     watchTimer.start();
     loop.exec();

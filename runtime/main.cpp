@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "platform/Application.h"
+#include "platform/MessageService.h"
+#include "runtime/HostedShow.h"
 #include "runtime/ModeChoice.h"
 #include "runtime/Unitprewin.h"
 #include "runtime/unithead.h"
@@ -13,7 +15,7 @@ int main(int argc, char **argv)
     // knows (a screensaver switch must never be mistaken for one of those).
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    const ModeChoice choice = ChooseMode(args);
+    const ModeChoice choice = ChooseMode(args, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
     Application app(argc, argv);
 
     switch (choice.mode) {
@@ -21,6 +23,19 @@ int main(int argc, char **argv)
         return RunPreview(choice.previewHost);
     case RunMode::Configure:
         return RunConfigure();
+    case RunMode::Hosted: {
+        // No window of our own may appear over the daemon's: messages go to standard error.
+        StderrMessageService messages(TForm1::title().trimmed());
+        MessageService::install(&messages);
+        QCoreApplication::setApplicationName(TForm1::title());
+        if (!choice.error.isEmpty()) {
+            MessageService::message(choice.error);
+            return 2;
+        }
+        const int code = RunHosted(choice.hostWindow, choice.pane);
+        MessageService::install(nullptr);
+        return code;
+    }
     case RunMode::Show:
         break;
     }

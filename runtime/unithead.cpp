@@ -14,7 +14,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "effects/EffectPrimitives.h"
 #include "package/PackageFormat.h"
@@ -22,13 +26,29 @@
 #include "platform/MessageService.h"
 #include "platform/Taskbar.h"
 #include "platform/TempPath.h"
+#include "runtime/ScreenCover.h"
 
-TForm1::TForm1(const QString &packagePath, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_packagePath(packagePath.isEmpty() ? QCoreApplication::applicationFilePath() : packagePath)
+namespace {
+Qt::WindowFlags flagsFor(ShowPlace place)
+{
+    // Inside a daemon's window the input goes through to the daemon.
+    if (place != ShowPlace::FullScreen) return Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+} // namespace
+
+TForm1::TForm1(const QString &packagePath, ShowPlace place)
+    : QWidget(nullptr, flagsFor(place)),
+      m_packagePath(packagePath.isEmpty() ? QCoreApplication::applicationFilePath() : packagePath),
+      m_place(place)
 {
     setWindowTitle(title());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    if (hosted()) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
+    }
     // Button face; hidden behind the picture control.
     setAutoFillBackground(true);
     if (QScreen *s = QGuiApplication::primaryScreen()) setGeometry(s->geometry());
@@ -61,9 +81,10 @@ TForm1::TForm1(const QString &packagePath, QWidget *parent)
 TForm1::~TForm1()
 {
     if (m_filterInstalled) qApp->removeEventFilter(this);
+    if (m_musicLock >= 0) ::close(m_musicLock);
     // Show mode can end without FormClose (the loader's effect error ends the program
     // before the window is ever closed); the taskbar comes back all the same.
-    if (!m_closed) Taskbar::show();
+    if (!m_closed && !hosted()) Taskbar::show();
 }
 
 void TForm1::FormCreate()
@@ -72,7 +93,9 @@ void TForm1::FormCreate()
     RandSeed.store(quint32(QDateTime::currentMSecsSinceEpoch()));
     EffectCount = 0;
     try {
-        TempDir = TempPath::path();
+        // A folder of this copy's own, so that copies running at once never share files.
+        m_copyFolder = std::make_unique<CopyFolder>(TempPath::path());
+        TempDir = m_copyFolder->path();
     } catch (const TempPathError &e) {
         // Without a private folder nothing can be extracted, so nothing can be shown:
         // after the message the program ends.
@@ -80,8 +103,10 @@ void TForm1::FormCreate()
         MessageService::message(QString::fromUtf8(e.what()));
         endShow();
     }
-    qApp->installEventFilter(this);
-    m_filterInstalled = true;
+    if (!hosted()) { // inside a daemon's window the daemon alone decides when the show ends
+        qApp->installEventFilter(this);
+        m_filterInstalled = true;
+    }
     if (!TempDir.isEmpty()) LoadPackage(m_packagePath, *this, *this);
     if (SaverKind == QLatin1String("flash"))
         NextItem = FileCount > 1 ? 1 : 0;
@@ -91,7 +116,7 @@ void TForm1::FormCreate()
     IdleTicks = 100;
     mpBack->setNotify(true);
     SimulatingKey = false;
-    Taskbar::hide();
+    if (!hosted()) Taskbar::hide();
     SlidingTimer->start();
 }
 
@@ -103,6 +128,48 @@ void TForm1::showCoveringScreen()
         raise();
         activateWindow();
     }
+    coverScreens();
+    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved,
+                        &QGuiApplication::primaryScreenChanged})
+        connect(qApp, signal, this, &TForm1::coverScreens, Qt::QueuedConnection);
+}
+
+void TForm1::coverScreens()
+{
+    if (m_closed) return;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (qsizetype i = m_covers.size() - 1; i >= 0; --i) {
+        ScreenCover *c = m_covers[i];
+        if (c->coveredScreen() == primary || !screens.contains(c->coveredScreen())) {
+            m_covers.removeAt(i);
+            delete c;
+        }
+    }
+    if (!primary) return;
+    if (windowHandle() && windowHandle()->screen() != primary) windowHandle()->setScreen(primary);
+    setGeometry(primary->geometry());
+    for (QScreen *s : screens) {
+        if (s == primary) continue;
+        const bool covered =
+            std::any_of(m_covers.begin(), m_covers.end(), [s](ScreenCover *c) { return c->coveredScreen() == s; });
+        if (covered) continue;
+        auto *c = new ScreenCover(s, this);
+        connect(s, &QScreen::geometryChanged, c, [c](const QRect &r) { c->setGeometry(r); });
+        m_covers << c;
+        c->showOnScreen();
+    }
+}
+
+QImage TForm1::fittedPicture(const QImage &picture) const
+{
+    const QSize area = size();
+    if (!hosted() || picture.isNull() || picture.size() == area || area.isEmpty()) return picture;
+    QImage canvas(area, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    const QImage scaled = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter(&canvas).drawImage((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled);
+    return canvas;
 }
 
 // ---- the loader's requests ----------------------------------------------------------
@@ -113,6 +180,12 @@ void TForm1::showFlashPlayer() { FlashPlayer->show(); }
 
 void TForm1::startMusic(const QString &path)
 {
+    // One copy at a time plays the music, and never one in a preview pane.
+    if (m_place == ShowPlace::DaemonPane) return;
+    if (m_place == ShowPlace::DaemonScreen) {
+        if (m_musicLock < 0) m_musicLock = TempPath::tryLock(TempPath::path() + QStringLiteral("music.lock"));
+        if (m_musicLock < 0) return;
+    }
     mpBack->setFileName(path);
     mpBack->Open();
     mpBack->Play();
@@ -126,6 +199,7 @@ void TForm1::startMovie(const QString &path)
 
 void TForm1::hidePointer()
 {
+    if (hosted()) return; // the pointer belongs to the daemon
     // Hidden for the rest of the run; the program never shows it again.
     QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
 }
@@ -143,7 +217,9 @@ void TForm1::endShow()
 {
     // The request takes effect once start-up has returned to the event loop.
     m_endRequested = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit rather than quit: quit first asks every top-level window to close, and a
+    // daemon's window, which holds ours, is not ours to close.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // ---- the slideshow and the Flash movies ------------------------------------------------
@@ -152,12 +228,15 @@ void TForm1::SlidingTimerTimer()
 {
     if (SaverKind == QLatin1String("picture")) {
         if (FileCount <= 0) return;
-        if (ImageShow1->Busy()) return; // the tick is not counted
+        const bool busy = ImageShow1->Busy() ||
+                          std::any_of(m_covers.begin(), m_covers.end(), [](ScreenCover *c) { return c->ImageShow->Busy(); });
+        if (busy) return; // the tick is not counted
         ++IdleTicks;
         if (IdleTicks < SlideDelay) return;
         IdleTicks = 0;
         const int k = EffectCount > 0 ? Random(EffectCount) : 0;
-        ImageShow1->SetStyle(EffectCount > 0 ? int(EffectList.value(k)) : 0);
+        const int style = EffectCount > 0 ? int(EffectList.value(k)) : 0;
+        ImageShow1->SetStyle(style);
         QString error;
         const QString file = TempDir + PictureFileName(NextItem);
         if (!ImageShow1->LoadPicture(file, &error))
@@ -165,7 +244,13 @@ void TForm1::SlidingTimerTimer()
             // tried again after the next interval.
             throw std::runtime_error(
                 QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), error).toStdString());
+        if (hosted()) ImageShow1->SetPicture(fittedPicture(ImageShow1->Picture()));
         ImageShow1->Execute();
+        for (ScreenCover *c : m_covers) { // the same picture and effect on every screen
+            c->ImageShow->SetStyle(style);
+            c->ImageShow->SetPicture(ImageShow1->Picture());
+            c->ImageShow->Execute();
+        }
         ++NextItem;
         if (NextItem >= FileCount) NextItem = 0;
     } else if (SaverKind == QLatin1String("flash")) {
@@ -194,7 +279,8 @@ void TForm1::FormResize()
 void TForm1::btnFlashFullClick()
 {
     QSize size = this->size();
-    if (QScreen *s = screen()) size = s->size();
+    // Full screen the player covers the screen; inside a daemon's window, that window.
+    if (QScreen *s = screen(); s && !hosted()) size = s->size();
     FlashPlayer->resize(size);
     // A click at the player's corner handed straight to it: it never passes AppMessage.
     FlashPlayer->click(QPoint(0, 0));
@@ -273,7 +359,9 @@ void TForm1::keyPreview(QObject *receiver, QKeyEvent *event)
 {
     if (!receiver->isWidgetType()) return;
     auto *w = static_cast<QWidget *>(receiver);
-    if (w != this && !isAncestorOf(w)) return;
+    const bool ours = w == this || isAncestorOf(w) ||
+                      std::any_of(m_covers.begin(), m_covers.end(), [w](ScreenCover *c) { return c == w || c->isAncestorOf(w); });
+    if (!ours) return;
     // The same key travelling from a child up to its parents counts once.
     if (event == m_lastKey && m_lastKeyReceiver && m_lastKeyReceiver->isWidgetType() &&
         w->isAncestorOf(static_cast<QWidget *>(m_lastKeyReceiver.data())))
@@ -304,6 +392,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // The close command always closes the window, in every quit mode.
     if (!m_closed) FormClose();
+    // The other screens' windows go with it (the input that closes may be theirs, so
+    // they are freed with this window, not now).
+    for (ScreenCover *c : m_covers) c->hide();
     event->accept();
 }
 

@@ -7,16 +7,27 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "effects/ImageShow.h"
 #include "media/FlashPlayer.h"
 #include "media/MediaPlayer.h"
 #include "runtime/LoadPackage.h"
 #include "runtime/PlayerState.h"
 
+class CopyFolder;
+class ScreenCover;
 class QPushButton;
 class QTimer;
 class QKeyEvent;
 class QMouseEvent;
+
+// Where the show plays: full screen, or inside a screensaver daemon's window, which is
+// either a whole screen or the settings program's preview pane. Inside a daemon's window
+// the daemon owns the screen and the input: no stay-on-top, no focus, no pointer hiding,
+// no quit rules, pictures fitted to the window; a pane plays no music, and of several
+// copies on screens only the first to take the music lock plays it.
+enum class ShowPlace { FullScreen, DaemonScreen, DaemonPane };
 
 class TForm1 : public QWidget, public PlayerState, public PackageMedia {
     Q_OBJECT
@@ -25,8 +36,8 @@ public:
     static QString title() { return QStringLiteral("NUVIRA "); }
 
     // Creates the window and runs FormCreate, which loads packagePath (the program's
-    // own file when empty). The window is not shown.
-    explicit TForm1(const QString &packagePath = QString(), QWidget *parent = nullptr);
+    // own file when empty) into a folder of this copy's own. The window is not shown.
+    explicit TForm1(const QString &packagePath = QString(), ShowPlace place = ShowPlace::FullScreen);
     ~TForm1() override;
 
     // The components, in creation order (a later one lies above an earlier one).
@@ -48,8 +59,16 @@ public:
     bool AppMessage(QObject *receiver, QEvent *event);
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
-    // Shows the window frameless, on top, covering the screen.
+    // Shows the window frameless, on top, covering the primary screen, and one more
+    // window on every other screen; follows screens that come and go.
     void showCoveringScreen();
+    // The windows on the screens other than the primary one.
+    const QList<ScreenCover *> &covers() const { return m_covers; }
+
+    bool hosted() const { return m_place != ShowPlace::FullScreen; }
+    // The picture as shown in the window: fitted to it (proportions kept, centred on
+    // black) inside a daemon's window of another size, unchanged otherwise.
+    QImage fittedPicture(const QImage &picture) const;
 
     // True once FormClose ran.
     bool formClosed() const { return m_closed; }
@@ -71,11 +90,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void coverScreens();
     void keyPreview(QObject *receiver, QKeyEvent *event);
     // The system close command (Alt+F4): always closes, whatever the quit rule.
     static bool isCloseCommand(int key, Qt::KeyboardModifiers shift);
 
     QString m_packagePath;
+    ShowPlace m_place;
+    std::unique_ptr<CopyFolder> m_copyFolder;
+    int m_musicLock = -1;
+    QList<ScreenCover *> m_covers;
     bool m_closed = false;
     bool m_endRequested = false;
     void endShow(); // ends the program once start-up is over

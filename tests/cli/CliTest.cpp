@@ -240,3 +240,35 @@ TEST_F(RoundTrip, InspectShowsWhatTheRuntimeWouldDo)
     EXPECT_TRUE(shortOne.out.contains("the runtime refuses this package")) << shortOne.out.toStdString();
     EXPECT_FALSE(shortOne.out.contains("runtime size: -"));
 }
+
+TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    const QString prefs = home.filePath(".xscreensaver");
+
+    writeBytes(src.filePath("notes.txt"), QByteArray(2000, 'x'));
+    for (const QString &bad : {src.filePath("notes.txt"), src.filePath("missing.scr")}) {
+        const ToolRun r = build({"--install", bad}, env);
+        EXPECT_EQ(r.code, 1) << bad.toStdString();
+        EXPECT_TRUE(r.err.contains("nuvira-build: ") && r.err.contains(bad)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(prefs)) << "nothing is installed from " << bad.toStdString();
+    }
+
+    const QString a = writeJpeg(src, "a.jpg", flatImage(64, 48, Qt::red));
+    ASSERT_EQ(build({"--screen", "64x48", "-o", src.filePath("Playa"), a}, env).code, 0);
+    const QString saver = src.filePath("Playa.scr");
+    const ToolRun first = build({"--install", saver}, env);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(home.filePath("config/nuvira/registry.ini") + ": SCRNSAVE.EXE = " + saver));
+    EXPECT_TRUE(first.out.contains(prefs + ": added \"NUVIRA Playa\" to the programs list: " + saver + " --root"))
+        << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(prefs + ": mode: one"));
+    const ToolRun again = build({"--install", saver}, env);
+    EXPECT_FALSE(again.out.contains(prefs)) << "installed twice: " << again.out.toStdString();
+
+    EXPECT_TRUE(build({"--uninstall", saver}, env).out.contains(prefs + ": took " + saver + " --root out"));
+    EXPECT_EQ(build({"--uninstall", saver}, env).out, "nothing to change\n");
+}

@@ -47,7 +47,9 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         savedConfig = qgetenv("XDG_CONFIG_HOME");
+        savedHome = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        qputenv("HOME", QFile::encodeName(home.path())); // installing edits ~/.xscreensaver
         QDir().mkpath(home.path() + "/media");
         QDir().mkpath(home.path() + "/out");
         FakeRuntimeBytes();
@@ -56,6 +58,7 @@ protected:
     {
         window.reset();
         qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("HOME", savedHome);
     }
 
     // Creates (and shows) the window; the start-up writes the project file.
@@ -125,6 +128,7 @@ protected:
 
     QTemporaryDir home;
     QByteArray savedConfig;
+    QByteArray savedHome;
     RecordingMessageService messages;
     ScriptedFileDialogs dialogs;
     RecordingDesktop desktop;

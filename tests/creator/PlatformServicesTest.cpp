@@ -1,6 +1,7 @@
 // The private-profile layer, the registry store, the filter conversion of the file
 // dialogs and InstallSaver.
 #include "builder/Install.h"
+#include "builder/XScreenSaverPrefs.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialogs.h"
 #include "platform/Process.h"
@@ -32,12 +33,19 @@ protected:
     void SetUp() override
     {
         saved = qgetenv("XDG_CONFIG_HOME");
+        savedHome = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/cfg"));
+        qputenv("HOME", QFile::encodeName(dir.path()));
         file = dir.path() + "/p.ini";
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
+    void TearDown() override
+    {
+        qputenv("XDG_CONFIG_HOME", saved);
+        qputenv("HOME", savedHome);
+    }
     QTemporaryDir dir;
     QByteArray saved;
+    QByteArray savedHome;
     QString file;
 };
 
@@ -128,12 +136,19 @@ TEST_F(ProfileTest, InstallSaverRegistersAnExistingFileAndAnnouncesIt)
     InstallSaver(dir.path() + "/missing.scr");
     EXPECT_EQ(Registry::readString(Registry::CurrentUserDesktop, "SCRNSAVE.EXE", "<unset>"), "<unset>");
     EXPECT_EQ(desktop.broadcasts, 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/.xscreensaver"));
 
     const QString saver = dir.path() + "/mi salvador.scr";
     writeAll(saver, "bytes");
-    InstallSaver(saver);
+    const QStringList changes = InstallSaver(saver);
     EXPECT_EQ(Registry::readString(Registry::CurrentUserDesktop, "SCRNSAVE.EXE"), saver);
     EXPECT_EQ(desktop.broadcasts, 1);
+    // The daemon's preferences run it too, selected in one-saver mode.
+    EXPECT_EQ(changes.first(), Registry::storePath() + ": SCRNSAVE.EXE = " + saver);
+    XScreenSaverPrefs prefs(readAll(dir.path() + "/.xscreensaver"));
+    ASSERT_TRUE(prefs.indexOf(saver).has_value());
+    EXPECT_EQ(prefs.value("selected"), QString::number(*prefs.indexOf(saver)));
+    EXPECT_EQ(prefs.value("mode"), "one");
     EXPECT_EQ(desktop.settingsOpened, 0); // opening the settings is the command's step
 }
 

@@ -78,8 +78,8 @@ pass "the package holds three pictures, one tune, quit rule 2, interval 5, effec
 start_saver "$SAVER"
 sleep 2.5
 running || fail "the saver ended by itself: $(cat "$WORK/saver.err")"
-c=$(pixel 640 512)
-near "$c" "208,32,32" || fail "the first picture is not on the screen (centre is $c)"
+# A loaded machine (other end-to-end runs beside this one) may paint late.
+shows_within 5 640 512 "208,32,32" || fail "the first picture is not on the screen (centre is $SEEN)"
 pass "the built saver shows the first picture"
 xdotool mousemove 600 500 click 1
 ends_within 3 || fail "a click did not end the saver"

@@ -24,7 +24,7 @@ pass "the short movie gave way to the next"
 
 mapfile -t sizes < <(inspect_sizes "$WORK/peli.scr")
 for i in 0 1; do
-  f="$EXTRACTED/fscreen$i.swf"
+  f="$(copy_folders "$SAVER_PID")/fscreen$i.swf"
   [ -f "$f" ] || fail "missing $f"
   [ "$(file_size "$f")" -eq "${sizes[$i]}" ] || fail "fscreen$i.swf has the wrong size"
 done

@@ -30,10 +30,77 @@ e2e_under_xvfb() {
 
 xvfb_reachable() { xdotool getmouselocation >/dev/null 2>&1; }
 
+# Exit code that makes ctest report a test as skipped (SKIP_RETURN_CODE).
+E2E_SKIP=77
+
+e2e_under_xorg_dummy() {
+  # usage: e2e_under_xorg_dummy - starts Xorg with the dummy video driver, no hardware and
+  # no input devices, with two monitors side by side: DUMMY0 1280x1024 at 0,0 (primary)
+  # and DUMMY1 1024x768 at 1280,0. Points DISPLAY at it. Returns 1, having said why, when
+  # Xorg cannot start here (it needs root for a configuration of its own).
+  [ "$(id -u)" -eq 0 ] || { echo "Xorg with the dummy driver needs root here" >&2; return 1; }
+  command -v Xorg >/dev/null || { echo "Xorg is not installed" >&2; return 1; }
+  XVFB_DIR="$(mktemp -d)"
+  mkdir "$XVFB_DIR/conf.d"
+  cat >"$XVFB_DIR/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+CONF
+  Xorg -displayfd 3 -config "$XVFB_DIR/xorg.conf" -configdir "$XVFB_DIR/conf.d" -logfile "$XVFB_DIR/xorg.log" \
+    -noreset -nolisten tcp -s 0 -novtswitch -sharevts 3>"$XVFB_DIR/display" 2>"$XVFB_DIR/log" &
+  XVFB_PID=$!
+  trap 'e2e_cleanup' EXIT
+  for _ in $(seq 100); do
+    [ -s "$XVFB_DIR/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$XVFB_DIR/display" ]; then
+    echo "Xorg did not start:" >&2
+    grep -E '\(EE\)|Fatal' "$XVFB_DIR/xorg.log" "$XVFB_DIR/log" 2>/dev/null | head -20 >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -1 "$XVFB_DIR/display")"
+  for _ in $(seq 100); do
+    xvfb_reachable && break
+    sleep 0.1
+  done
+  xrandr --addmode DUMMY1 1024x768 &&
+    xrandr --output DUMMY0 --mode 1280x1024 --pos 0x0 --primary --output DUMMY1 --mode 1024x768 --right-of DUMMY0 ||
+    { echo "xrandr could not set up two monitors" >&2; return 1; }
+  [ "$(xrandr --listmonitors | sed -n 's/^Monitors: //p')" = 2 ] || { echo "not two monitors" >&2; return 1; }
+  unset QT_QPA_PLATFORM
+  export SDL_AUDIODRIVER=dummy
+}
+
 e2e_setup() {
   WORK="$(mktemp -d)"
   trap 'e2e_cleanup' EXIT
-  # A private runtime folder: the extracted media land in $WORK/run/nuvira/.
+  # A private runtime folder: each running copy extracts into a folder of its own in
+  # $WORK/run/nuvira/ (see copy_folders).
   export XDG_RUNTIME_DIR="$WORK/run"
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -57,16 +124,16 @@ e2e_cleanup() {
 
 fail() {
   echo "FAIL: $*" >&2
-  # The state of the private X server, which most failures depend on.
+  # The state of the private X server (Xvfb or Xorg), which most failures depend on.
   if [ -n "${XVFB_PID:-}" ]; then
     if kill -0 "$XVFB_PID" 2>/dev/null; then
       local reach=no
       xvfb_reachable && reach=yes
-      echo "Xvfb on $DISPLAY: running, reachable: $reach" >&2
+      echo "X server on $DISPLAY: running, reachable: $reach" >&2
     else
-      echo "Xvfb on $DISPLAY: no longer running" >&2
+      echo "X server on $DISPLAY: no longer running" >&2
     fi
-    sed 's/^/  Xvfb: /' "$XVFB_DIR/log" >&2
+    sed 's/^/  X server: /' "$XVFB_DIR/log" >&2
   fi
   exit 1
 }
@@ -80,6 +147,12 @@ start_saver() {
 }
 
 running() { kill -0 "$SAVER_PID" 2>/dev/null; }
+
+# copy_folders [PID]: the extraction folders of running copies (of one process), one per line.
+copy_folders() {
+  local pid="${1:-}"
+  find "$EXTRACTED" -mindepth 1 -maxdepth 1 -type d -name "copy-${pid:-*}-*" 2>/dev/null | sort
+}
 
 # ends_within SECONDS: true when the saver process has ended within that time.
 ends_within() {

@@ -28,12 +28,15 @@ pass "first picture full screen after 2.5 s"
 mapfile -t sizes < <(inspect_sizes "$WORK/fotos.scr")
 [ "${#sizes[@]}" -eq 4 ] || fail "expected 4 pieces, got ${#sizes[@]}"
 names=(fpics0.jpg fpics1.jpg fpics2.jpg fscreen0.wav)
+copy=$(copy_folders "$SAVER_PID")
+[ -n "$copy" ] || fail "no folder of the running copy in $EXTRACTED"
 for i in 0 1 2 3; do
-  f="$EXTRACTED/${names[$i]}"
+  f="$copy/${names[$i]}"
   [ -f "$f" ] || fail "missing $f"
   [ "$(file_size "$f")" -eq "${sizes[$i]}" ] || fail "${names[$i]} is $(file_size "$f") bytes, the package says ${sizes[$i]}"
 done
 [ "$(stat -c %a "$EXTRACTED")" = 700 ] || fail "the private folder is not private"
+[ "$(stat -c %a "$copy")" = 700 ] || fail "the copy's folder is not private"
 pass "extracted files and sizes"
 
 # The music plays in a loop behind the pictures; the saver must still be running after
@@ -45,4 +48,5 @@ t0=$(date +%s%N)
 xdotool key a
 ends_within 1 || fail "a key did not end the saver within a second"
 pass "a key ends it, after $(( ($(date +%s%N) - t0) / 1000000 )) ms"
-ls "$EXTRACTED/fpics0.jpg" >/dev/null || fail "extracted media were removed at the end"
+[ ! -e "$copy" ] || fail "the copy's folder $copy was left behind"
+pass "the extracted media went with the saver"

@@ -39,6 +39,44 @@ TEST(ModeChoice, SwitchesPickPreviewConfigureOrShow)
     }
 }
 
+TEST(ModeChoice, ADaemonsWindowOnTheCommandLineOrInTheEnvironmentHostsTheShow)
+{
+    struct HostedCase {
+        QStringList args;
+        QString env;
+        RunMode mode;
+        quint32 window;
+        bool pane;
+        bool error;
+    };
+    const HostedCase cases[] = {
+        {{"--root"}, "0x1a00007", RunMode::Hosted, 0x1a00007, false, false}, // xscreensaver on a screen
+        {{"-root"}, "27262983", RunMode::Hosted, 27262983, false, false},
+        {{"--root", "--window-id", "0x2c00004"}, "", RunMode::Hosted, 0x2c00004, true, false}, // settings pane
+        {{"-window-id", "123"}, "0x99", RunMode::Hosted, 123, true, false}, // the command line wins
+        {{"--window-id", "0XfF"}, "", RunMode::Hosted, 255, true, false},
+        {{"--root"}, "", RunMode::Show, 0, false, false},
+        {{}, "", RunMode::Show, 0, false, false},
+        {{"/s"}, "", RunMode::Show, 0, false, false},
+        {{"/p", "5"}, "0x99", RunMode::Preview, 0, false, false}, // "/p" and /c stay as they are
+        {{"/c"}, "0x99", RunMode::Configure, 0, false, false},
+        {{"--window-id"}, "", RunMode::Hosted, 0, true, true},
+        {{"--window-id", "12ab"}, "", RunMode::Hosted, 0, true, true},
+        {{"--window-id", "0x"}, "", RunMode::Hosted, 0, true, true},
+        {{"--window-id", "0x100000000"}, "", RunMode::Hosted, 0, true, true},
+        {{"--window-id", "0"}, "", RunMode::Hosted, 0, true, true},
+        {{"--root"}, "window", RunMode::Hosted, 0, false, true},
+    };
+    for (const HostedCase &c : cases) {
+        const std::string what = (c.args.join(' ') + " / " + c.env).toStdString();
+        const ModeChoice m = ChooseMode(c.args, c.env);
+        EXPECT_EQ(m.mode, c.mode) << what;
+        EXPECT_EQ(m.hostWindow, c.window) << what;
+        EXPECT_EQ(m.pane, c.pane) << what;
+        EXPECT_EQ(!m.error.isEmpty(), c.error) << what;
+    }
+}
+
 TEST(ModeChoice, PreviewHostMustBeADecimalInteger)
 {
     EXPECT_EQ(ParsePreviewHost("5678"), 5678);

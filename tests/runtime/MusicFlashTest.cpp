@@ -66,7 +66,7 @@ TEST_F(Music, ANotificationWhileTheTrackPlaysOnlyRearms)
 TEST_F(Music, AMissingTrackIsReportedThenTheMusicStaysSilent)
 {
     auto f = open({200, 200});
-    ASSERT_TRUE(QFile::remove(env.tempDir() + "fscreen1.wav"));
+    ASSERT_TRUE(QFile::remove(TempDir + "fscreen1.wav"));
     // The music player's refusal leaves the handler and reaches the application's report.
     QTRY_VERIFY_WITH_TIMEOUT(env.messages.calls.size() >= 2, 30000);
     EXPECT_EQ(env.messages.calls[0].text, "load music error");
@@ -79,7 +79,7 @@ TEST_F(Music, AMissingTrackIsReportedThenTheMusicStaysSilent)
 TEST_F(Music, AnErrorNeverLeavesThePlayersSignalConnection)
 {
     auto f = open({5000, 5000});
-    ASSERT_TRUE(QFile::remove(env.tempDir() + "fscreen1.wav"));
+    ASSERT_TRUE(QFile::remove(TempDir + "fscreen1.wav"));
     f->mpBack->Close(); // the track has ended: the next one is due, and it is missing
     EXPECT_NO_THROW(emit f->mpBack->OnNotify(f->mpBack));
     ASSERT_EQ(env.messages.calls.size(), 2u);
@@ -149,7 +149,7 @@ TEST_F(Flash, ASingleMovieIsReloadedFromItsFile)
     auto f = open({still(15)});
     EXPECT_EQ(f->NextItem, 0);
     // Replace the extracted movie: the reload shows the file as it is now.
-    ASSERT_TRUE(testmedia::WriteFile(env.tempDir() + "fscreen0.swf", still(1000)));
+    ASSERT_TRUE(testmedia::WriteFile(TempDir + "fscreen0.swf", still(1000)));
     EXPECT_EQ(f->FlashPlayer->FrameCount(), 15);
     f->SlidingTimerTimer();
     EXPECT_EQ(f->FlashPlayer->FrameCount(), 1000);

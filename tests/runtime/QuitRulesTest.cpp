@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -181,9 +182,11 @@ TEST_F(QuitRules, CloseCommandAlwaysClosesAndShowsTheTaskbarAgain)
         EXPECT_TRUE(f->formClosed()) << mode;
         EXPECT_FALSE(f->isVisible());
         EXPECT_TRUE(env.taskbar.visible);
+        const QString copyFolder = TempDir;
+        EXPECT_TRUE(QFile::exists(copyFolder + "fpics0.jpg"));
         f.reset();
         EXPECT_EQ(env.taskbar.calls, QStringList({"hide", "show"})) << "shown once, mode " << mode;
-        EXPECT_TRUE(QFile::exists(env.tempDir() + "fpics0.jpg")) << "extracted media stay";
+        EXPECT_FALSE(QFileInfo::exists(copyFolder)) << "the copy's folder goes with it";
     }
 }
 
@@ -244,7 +247,9 @@ TEST(ShowWindow, ComponentsAndStateAfterCreation)
     EXPECT_EQ(f.SlidingTimer->interval(), 1000);
     EXPECT_TRUE(f.SlidingTimer->isActive());
     EXPECT_TRUE(f.mpBack->notify());
-    EXPECT_EQ(TempDir, env.tempDir());
+    // A folder of this copy's own inside the private folder.
+    EXPECT_TRUE(TempDir.startsWith(env.tempDir() + "copy-" + QString::number(QCoreApplication::applicationPid()) + "-"));
+    EXPECT_TRUE(TempDir.endsWith('/'));
     EXPECT_EQ(f.SaverKind, "picture");
     EXPECT_EQ(f.NextItem, 0);
     EXPECT_EQ(f.MusicIndex, 0);

@@ -125,7 +125,7 @@ TEST_F(Slideshow, UnreadablePictureIsRetriedAfterTheNextInterval)
     auto f = open(2);
     ASSERT_EQ(ticksUntilTransition(*f, 1), 1);
     f->ImageShow1->Stop();
-    const QString second = env.tempDir() + "fpics1.jpg";
+    const QString second = TempDir + "fpics1.jpg";
     QFile file(second);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray good = file.readAll();
@@ -147,7 +147,7 @@ TEST_F(Slideshow, UnreadablePictureIsRetriedAfterTheNextInterval)
 TEST_F(Slideshow, AFailingTickIsReportedAndTheShowGoesOn)
 {
     auto f = open(1, 2);
-    QFile::remove(env.tempDir() + "fpics1.jpg");
+    QFile::remove(TempDir + "fpics1.jpg");
     f->SlidingTimer->start(); // the real timer, through the application's error report
     QTRY_VERIFY_WITH_TIMEOUT(!env.messages.calls.empty(), 15000);
     EXPECT_TRUE(env.messages.calls[0].text.contains("fpics1.jpg")) << env.messages.calls[0].text.toStdString();
@@ -161,7 +161,7 @@ TEST_F(Slideshow, AnErrorNeverLeavesTheTimersSignalConnection)
     auto f = open(1, 2);
     ASSERT_EQ(ticksUntilTransition(*f, 1), 1);
     f->ImageShow1->Stop();
-    QFile::remove(env.tempDir() + "fpics1.jpg");
+    QFile::remove(TempDir + "fpics1.jpg");
     // The timer's signal, delivered as the timer delivers it: the error is reported there
     // and never reaches the code that emitted the signal.
     EXPECT_NO_THROW(QMetaObject::invokeMethod(f->SlidingTimer, "timeout", Qt::DirectConnection));
