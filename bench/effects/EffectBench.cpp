@@ -63,10 +63,8 @@ void BM_Effect(benchmark::State &state, int n)
     const int progress = int(state.range(0));
     QImage screen = oldScreen().copy();
     const QImage &picture = newPicture();
-    const TEffectProc proc = EffectProcOf(n);
-    const QRect rect(0, 0, FrameW, FrameH);
     for (auto _ : state) {
-        proc(screen, picture, rect, FrameStep, progress);
+        DrawEffectFrame(screen, picture, n, FrameStep, progress);
         benchmark::DoNotOptimize(screen.constBits());
     }
     state.SetLabel(EffectNameOf(n).toStdString());
