@@ -440,6 +440,7 @@ void TCustomImageShow::PrepareTransition()
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {
             QPainter p(&BackBuffer);
             PaintBackground(p, client);
+            BackBufferOffScreen = true;
         }
         if (!BackBuffer.isNull() && !S.isEmpty()) {
             QPainter p(&old);
@@ -653,7 +654,7 @@ void TCustomImageShow::PaintFramePending()
     const QRect r = HandOff.TakeDirty();
     const unsigned paintsBefore = PaintCount;
     if (!r.isEmpty() && !Painting && isVisible()) {
-        const QRect target = MapFrameRect(r);
+        const QRect target = BackBufferOffScreen ? rect() : ChangedArea(MapFrameRect(r));
         if (!target.isEmpty())
             repaint(target);
     }
@@ -663,6 +664,43 @@ void TCustomImageShow::PaintFramePending()
     // still go on.
     if (PaintCount == paintsBefore)
         HandOff.FrameEvent.SetEvent();
+}
+
+QRect TCustomImageShow::ChangedArea(const QRect &target)
+{
+    // A stretched frame does not map pixel for pixel onto BackBuffer.
+    if (FStretch || target.isEmpty())
+        return target;
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+    const QRect area = target & BackBuffer.rect() & QRect(FPicRect.topLeft(), FrameBitmap.size());
+    if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
+        return target;
+    // BackBuffer holds what the window shows: only the pixels that differ need a paint.
+    const int w = area.width();
+    int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
+        const auto *frame = reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())) +
+                            (area.left() - FPicRect.left());
+        if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
+            continue;
+        int l = 0, rr = w - 1;
+        while (shown[l] == frame[l])
+            ++l;
+        while (shown[rr] == frame[rr])
+            --rr;
+        left = std::min(left, area.left() + l);
+        right = std::max(right, area.left() + rr);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    // A frame that shows what is on screen is still painted (one pixel): the animation
+    // paces on paints.
+    if (top < 0)
+        return QRect(area.topLeft(), QSize(1, 1));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void TCustomImageShow::EnsureBackBufferSize()
@@ -683,31 +721,34 @@ void TCustomImageShow::EnsureBackBufferSize()
         p.drawImage(0, 0, BackBuffer);
     }
     BackBuffer = std::move(resized);
+    BackBufferOffScreen = true;
 }
 
 void TCustomImageShow::Paint()
 {
     const QRect R = rect();
+    const QRect area = PaintArea & R;
     EnsureBackBufferSize();
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
-    if (BackBuffer.isNull())
+    if (BackBuffer.isNull() || area.isEmpty())
         return;
     {
+        // Only the area being painted is composed: the rest of BackBuffer already is what
+        // the window shows.
         QPainter canvas(&BackBuffer);
         QRect target;
         if (!FrameBitmap.isNull())
             target = !FStretch ? QRect(FPicRect.topLeft(), FrameBitmap.size())
                                : (FStretchFine ? FitRect(FPicRect, R) : R);
         // The frame is opaque, so the background is only needed around it.
-        const QRegion around = QRegion(R).subtracted(QRegion(target));
+        const QRegion around = QRegion(area).subtracted(QRegion(target));
         if (!around.isEmpty()) {
-            if (!target.isEmpty())
-                canvas.setClipRegion(around);
+            canvas.setClipRegion(around);
             PaintBackground(canvas, R);
-            canvas.setClipping(false);
         }
         if (!FrameBitmap.isNull()) {
+            canvas.setClipRect(area);
             canvas.setCompositionMode(QPainter::CompositionMode_Source);
             if (!FStretch)
                 canvas.drawImage(target.topLeft(), FrameBitmap);
@@ -717,7 +758,9 @@ void TCustomImageShow::Paint()
     }
     QPainter window(this);
     window.setCompositionMode(QPainter::CompositionMode_Source);
-    window.drawImage(0, 0, BackBuffer);
+    window.drawImage(area.topLeft(), BackBuffer, area);
+    if (area == R)
+        BackBufferOffScreen = false;
 }
 
 void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
@@ -768,7 +811,7 @@ bool TCustomImageShow::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void TCustomImageShow::paintEvent(QPaintEvent *)
+void TCustomImageShow::paintEvent(QPaintEvent *e)
 {
     if (Painting)
         return;
@@ -782,7 +825,9 @@ void TCustomImageShow::paintEvent(QPaintEvent *)
             self->Painting = false;
         }
     } done{this};
+    PaintArea = e->rect();
     Paint();
+    PaintArea = rect();
     FirstPaintPending = false;
 }
 

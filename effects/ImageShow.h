@@ -182,6 +182,8 @@ private:
     bool RenderProgress(int value);
     void RenderFrame();
     void PaintFramePending(); // GUI thread: paints the frame area that a render left dirty
+    // The part of target (window coordinates) where the frame differs from BackBuffer.
+    QRect ChangedArea(const QRect &target);
     void PostToGui(QEvent::Type type); // from the animation thread
     // TAnimationTarget, on the animation thread.
     int FrameDelay() const override { return Delay(); }
@@ -220,6 +222,9 @@ private:
     bool Painting = false;
     unsigned PaintCount = 0; // paints performed (GUI thread)
     bool FirstPaintPending = true;
+    // BackBuffer was changed without being shown: the next frame is painted whole.
+    bool BackBufferOffScreen = true;
+    QRect PaintArea{0, 0, 1 << 20, 1 << 20}; // what the current paint covers
     bool Destroying = false;
     unsigned Generation = 0; // counts prepared transitions
     QEventLoop *LoopWait = nullptr;
