@@ -6,7 +6,10 @@
 #     plays for SECONDS; then `feh -F -Z --slideshow-delay 5` shows the same extracted
 #     pictures for as long. Prints both figures and their ratio.
 #  2. The same package played with interval 1 at 1920x1080 and at 3840x2160: the cost
-#     while a transition runs (the animation thread is alive) and while a picture stands.
+#     while a transition runs (the animation thread is alive) and while a picture stands
+#     (which includes loading the next picture just before its transition). On a loaded
+#     machine a transition lasts longer than its 25 x 40 ms, so the processor time per
+#     transition is printed too.
 #
 # usage: bench/runtime/slideshow-cpu.sh BUILD-DIR [SECONDS]   (default 40)
 set -euo pipefail
@@ -132,8 +135,8 @@ transition_cpu() {
   stop_saver
   stop_xvfb
   awk -v s="$size" -v n="$count" -v b="$busy" -v bt="$busyTicks" -v i="$idle" -v it="$idleTicks" -v hz="$HZ" 'BEGIN {
-    printf "  %s: %d transitions, %.2f s each: %.1f %% of a core while a transition runs; %.1f %% while a picture stands\n",
-      s, n, n ? b / n / 1e9 : 0, b ? 100 * bt / hz / (b / 1e9) : 0, i ? 100 * it / hz / (i / 1e9) : 0 }'
+    printf "  %s: %d transitions, %.2f s each, %.0f ms of processor each: %.1f %% of a core while a transition runs; %.1f %% while a picture stands\n",
+      s, n, n ? b / n / 1e9 : 0, n ? 1000 * bt / hz / n : 0, b ? 100 * bt / hz / (b / 1e9) : 0, i ? 100 * it / hz / (i / 1e9) : 0 }'
 }
 
 echo "Saver plus X server, interval 1, ${SECONDS_RUN} s:"
