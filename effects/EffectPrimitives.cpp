@@ -1,5 +1,7 @@
 #include "effects/EffectPrimitives.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,6 +52,12 @@ int MulDiv(int a, int b, int c)
     return int(q);
 }
 
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 int Round(double v)
 {
     if (std::isnan(v))
@@ -94,13 +102,6 @@ bool is32(const QImage &img)
     default:
         return false;
     }
-}
-
-// Makes sure Screen has 32 bits per pixel (the effects address whole pixels).
-void ensure32(QImage &Screen)
-{
-    if (!Screen.isNull() && !is32(Screen))
-        Screen = Screen.convertToFormat(QImage::Format_RGB32);
 }
 
 // A 32-bit view of Source: the image itself, or a converted copy kept in Tmp.
@@ -230,6 +231,26 @@ void stretchCopy(QImage &Screen, int dx, int dy, int dw, int dh, const QImage &S
 
 } // namespace
 
+void Ensure32(QImage &Image)
+{
+    if (!Image.isNull() && !is32(Image))
+        Image = Image.convertToFormat(QImage::Format_RGB32);
+}
+
+void CopyImage(QImage &Target, const QImage &Source)
+{
+    if (Source.isNull() || Target.isNull())
+        return;
+    if (Target.size() == Source.size() && Target.format() == Source.format() &&
+        Target.bytesPerLine() == Source.bytesPerLine()) {
+        std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
+        return;
+    }
+    QPainter p(&Target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, Source);
+}
+
 void CopyRect(QImage &Screen, const TRect &D, const QImage &Source, const TRect &S)
 {
     if (D.empty() || S.empty() || Screen.isNull() || Source.isNull())
@@ -238,7 +259,7 @@ void CopyRect(QImage &Screen, const TRect &D, const QImage &Source, const TRect 
         ShiftRect(Screen, D, S);
         return;
     }
-    ensure32(Screen);
+    Ensure32(Screen);
     QImage tmp;
     const QImage &src = source32(Source, tmp);
     stretchCopy(Screen, D.Left, D.Top, D.width(), D.height(), src, S.Left, S.Top, S.width(), S.height());
@@ -248,7 +269,7 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
 {
     if (Screen.isNull() || Picture.isNull())
         return;
-    ensure32(Screen);
+    Ensure32(Screen);
     QImage tmp;
     const QImage &src = source32(Picture, tmp);
     const int left = std::max(S.Left, 0);
@@ -270,7 +291,7 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
 {
     if (D.empty() || S.empty() || Screen.isNull())
         return;
-    ensure32(Screen);
+    Ensure32(Screen);
     const AxisMap cols = mapAxis(D.Left, D.width(), S.Left, S.width(), Screen.width(), Screen.width());
     if (cols.map.empty())
         return;
@@ -357,7 +378,7 @@ void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool Mirr
     const int dh = D.Bottom - D.Top;
     if (dw == 0 || dh == 0)
         return;
-    ensure32(Screen);
+    Ensure32(Screen);
     QImage tmp;
     const QImage *src = &source32(Source, tmp);
     QImage aside;
@@ -375,7 +396,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
 {
     if (Screen.isNull() || Picture.isNull())
         return;
-    ensure32(Screen);
+    Ensure32(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
@@ -431,13 +452,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
 
 namespace {
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+int64_t ceilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Narrows [first, last] to the x for which lo <= n0 + x * step < hi.
 void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, int64_t &last)
@@ -449,10 +464,10 @@ void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, in
     }
     if (step > 0) {
         first = std::max(first, ceilDiv(lo - n0, step));
-        last = std::min(last, floorDiv(hi - 1 - n0, step));
+        last = std::min(last, FloorDiv(hi - 1 - n0, step));
     } else {
         first = std::max(first, ceilDiv(hi - 1 - n0, step));
-        last = std::min(last, floorDiv(lo - n0, step));
+        last = std::min(last, FloorDiv(lo - n0, step));
     }
 }
 
@@ -462,7 +477,7 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
 {
     if (Screen.isNull() || Picture.isNull())
         return;
-    ensure32(Screen);
+    Ensure32(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const int W = pic.width();
@@ -483,23 +498,39 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     const int64_t loX = -int64_t(A) * 65536, hiX = (int64_t(W) - A) * 65536;
     const int64_t loY = -int64_t(B) * 65536, hiY = (int64_t(H) - B) * 65536;
     const int64_t u0 = int64_t(1) - A; // u at x = 0
-    for (int y = 0; y < dh; ++y) {
-        const int64_t v = int64_t(H) - B - y;
-        const int64_t nx0 = u0 * C - v * S; // grows by C per column
-        const int64_t ny0 = u0 * S + v * C; // grows by S per column
-        int64_t first = 0, last = dw - 1;
-        narrow(nx0, C, loX, hiX, first, last);
-        narrow(ny0, S, loY, hiY, first, last);
-        if (first > last)
-            continue;
-        auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
-        int64_t nx = nx0 + first * C;
-        int64_t ny = ny0 + first * S;
-        for (int64_t x = first; x <= last; ++x, nx += C, ny += S) {
-            const int64_t sx = A + (nx >> 16);
-            const int64_t sr = B + (ny >> 16);
-            const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
-            drow[x] = srow[sx];
+    // Each row's run of columns, then the runs drawn in tiles of BlockRows x BlockCols: a
+    // tile's sources lie in a compact patch of the picture that stays in the cache, where a
+    // whole turned row would walk across many picture rows.
+    constexpr int BlockRows = 32, BlockCols = 128;
+    int64_t first[BlockRows], last[BlockRows], nxs[BlockRows], nys[BlockRows];
+    for (int y0 = 0; y0 < dh; y0 += BlockRows) {
+        const int rows = std::min(BlockRows, dh - y0);
+        int64_t lo = dw, hi = -1;
+        for (int i = 0; i < rows; ++i) {
+            const int64_t v = int64_t(H) - B - (y0 + i);
+            nxs[i] = u0 * C - v * S; // grows by C per column
+            nys[i] = u0 * S + v * C; // grows by S per column
+            first[i] = 0, last[i] = dw - 1;
+            narrow(nxs[i], C, loX, hiX, first[i], last[i]);
+            narrow(nys[i], S, loY, hiY, first[i], last[i]);
+            if (first[i] <= last[i])
+                lo = std::min(lo, first[i]), hi = std::max(hi, last[i]);
+        }
+        for (int64_t x0 = lo - lo % BlockCols; x0 <= hi; x0 += BlockCols) {
+            for (int i = 0; i < rows; ++i) {
+                const int64_t from = std::max(first[i], x0), to = std::min(last[i], x0 + BlockCols - 1);
+                if (from > to)
+                    continue;
+                auto *drow = reinterpret_cast<uint32_t *>(dbase + (y0 + i) * dbpl);
+                int64_t nx = nxs[i] + from * C;
+                int64_t ny = nys[i] + from * S;
+                for (int64_t x = from; x <= to; ++x, nx += C, ny += S) {
+                    const int64_t sx = A + (nx >> 16);
+                    const int64_t sr = B + (ny >> 16);
+                    const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
+                    drow[x] = srow[sx];
+                }
+            }
         }
     }
 }

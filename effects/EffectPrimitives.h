@@ -37,6 +37,8 @@ struct EffectMetrics {
 // a * b / c in 64 bits, rounded to the nearest integer with halves away from zero;
 // -1 when c is 0 or the result does not fit in 32 bits.
 int MulDiv(int a, int b, int c);
+// a / b rounded toward minus infinity (b not 0).
+int64_t FloorDiv(int64_t a, int64_t b);
 // Nearest integer, halves to the even neighbour; values outside the int range saturate,
 // NaN gives 0.
 int Round(double v);
@@ -48,6 +50,11 @@ extern std::atomic<uint32_t> RandSeed;
 // (RandSeed * n) >> 32, a number 0 <= value < n; 0 when n <= 0 (the seed still advances).
 int Random(int n);
 
+// Gives Image 32 bits per pixel (blue, green, red, fourth byte) unless it has them.
+void Ensure32(QImage &Image);
+// Copies Source over Target at (0, 0): same-sized images of the same format block by block,
+// others through a painter that converts.
+void CopyImage(QImage &Target, const QImage &Source);
 // Stretch-copies rectangle S of Source onto rectangle D of Screen with nearest-neighbour
 // sampling, S scaled to the size of D. Parts of D outside Screen are cut off; destination
 // pixels whose sample falls outside Source keep their value. Empty D or S draws nothing.

@@ -1,5 +1,6 @@
 #include "effects/ImageShow.h"
 
+#include "effects/EffectPrimitives.h"
 #include "effects/ShowEffect.h"
 #include "platform/PictureFile.h"
 
@@ -11,18 +12,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 // Qt's event queue is not built with ThreadSanitizer, so the hand-off of an event posted by
 // the animation thread (allocated there, read and freed on the GUI thread) is invisible to
@@ -43,143 +36,8 @@ constexpr QImage::Format FrameFormat = QImage::Format_RGB32;
 
 bool IsPixelStyle(int style) { return style >= 118 && style <= 122; }
 
-// Copies Source over Target at (0, 0). Same-sized frames of the same format (the case of
-// every frame) are copied row block by row block without a painter.
-void CopyImage(QImage &Target, const QImage &Source)
-{
-    if (Source.isNull() || Target.isNull())
-        return;
-    if (Target.size() == Source.size() && Target.format() == Source.format() &&
-        Target.bytesPerLine() == Source.bytesPerLine()) {
-        std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
-        return;
-    }
-    QPainter p(&Target);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, Source);
-}
-
-void Ensure32(QImage &image)
-{
-    if (!image.isNull() && image.format() != FrameFormat)
-        image.convertTo(FrameFormat);
-}
-
-long long TickCount()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
-
-// ---- TFrameEvent ------------------------------------------------------------------------
-
-void TFrameEvent::SetEvent()
-{
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        Signalled = true;
-    }
-    Cond.notify_all();
-}
-
-void TFrameEvent::ResetEvent()
-{
-    std::lock_guard<std::mutex> g(Lock);
-    Signalled = false;
-}
-
-void TFrameEvent::WaitFor()
-{
-    std::unique_lock<std::mutex> g(Lock);
-    Cond.wait(g, [this] { return Signalled; });
-}
-
-// ---- TAnimateThread ---------------------------------------------------------------------
-
-TAnimateThread::TAnimateThread(TCustomImageShow *control, TThreadPriority priority)
-    : Control(control), Priority(priority)
-{
-}
-
-TAnimateThread::~TAnimateThread()
-{
-    Terminate();
-    if (Thread.joinable())
-        Control->FrameEvent.SetEvent(); // a step waiting for a paint must see the request
-    WaitFor();
-}
-
-void TAnimateThread::Start() { Thread = std::thread([this] { Execute(); }); }
-
-void TAnimateThread::Terminate()
-{
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        TerminateRequested = true;
-    }
-    Wake.notify_all();
-}
-
-bool TAnimateThread::Terminated()
-{
-    std::lock_guard<std::mutex> g(Lock);
-    return TerminateRequested;
-}
-
-void TAnimateThread::WaitFor()
-{
-    if (Thread.joinable())
-        Thread.join();
-}
-
-void TAnimateThread::Rest(int ms)
-{
-    std::unique_lock<std::mutex> g(Lock);
-    Wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return TerminateRequested; });
-}
-
-void TAnimateThread::Execute()
-{
-    // Priority of this thread only. Linux lets an unprivileged thread lower its priority;
-    // a refused raise keeps the normal priority, which is what the user gets anyway.
-    if (Priority == tpIdle) {
-        sched_param param{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-    } else if (Priority != tpNormal) {
-        static const int niceness[] = {19, 10, 5, 0, -5, -10, -15};
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), niceness[Priority]);
-    }
-    try {
-        while (!Terminated()) {
-            const long long t0 = TickCount();
-            Step();
-            if (!Terminated()) {
-                const long long rest = Control->Delay() - (TickCount() - t0);
-                if (rest >= 0)
-                    Rest(int(rest));
-            }
-        }
-    } catch (...) {
-        // An error in a frame ends the animation; the end event below still tells the
-        // control, which finishes the transition as if it had reached its end.
-    }
-    Finished.store(true);
-    Control->PostToGui(TCustomImageShow::WM_ANIMATIONDONE);
-}
-
-void TAnimateThread::Step()
-{
-    // The previous frame must have been painted before the next one is rendered.
-    Control->FrameEvent.WaitFor();
-    if (Terminated())
-        return;
-    Control->FrameEvent.ResetEvent();
-    Control->SetProgress(Control->NextProgress());
-    if (Control->EndReached())
-        Terminate();
-}
 
 // ---- TCustomImageShow: life -------------------------------------------------------------
 
@@ -200,8 +58,7 @@ void TCustomImageShow::BeginDestroy()
     Stop();
     // A thread halted by Manual may still be referenced (its end not yet handled).
     if (AnimThread) {
-        AnimThread->Terminate();
-        FrameEvent.SetEvent();
+        AnimThread->Halt();
         AnimThread.reset();
     }
     if (LoopWait)
@@ -209,8 +66,6 @@ void TCustomImageShow::BeginDestroy()
     if (AlignParent)
         AlignParent->removeEventFilter(this);
 }
-
-bool TCustomImageShow::OnGuiThread() const { return QThread::currentThread() == thread(); }
 
 // ---- properties -------------------------------------------------------------------------
 
@@ -412,52 +267,37 @@ void TCustomImageShow::PictureChanged()
 
 void TCustomImageShow::SetProgress(int value)
 {
-    value = std::clamp(value, 0, 100);
-    {
-        std::lock_guard<std::recursive_mutex> g(FrameLock);
-        if (!Busy() || value == FProgress.load()) {
-            // The host set this value first: nothing to render, and the animation thread
-            // must not wait for a paint that nobody requested.
-            if (!OnGuiThread())
-                FrameEvent.SetEvent();
-            return;
-        }
-        FProgress.store(value);
-        RenderFrame();
-    }
-    if (OnGuiThread()) {
-        PaintFramePending();
-    } else {
-        // Ask the GUI thread to paint; its paint signals FrameEvent. A request that is still
-        // pending (an unrelated paint woke this thread early) paints this frame too.
-        enum { Post, Pending, Nothing } action;
-        {
-            std::lock_guard<std::mutex> g(DirtyLock);
-            action = DirtyRect.isEmpty() ? Nothing : PaintPosted ? Pending : Post;
-            if (action == Post)
-                PaintPosted = true;
-        }
-        if (action == Post)
-            PostToGui(WM_FRAMEREADY);
-        else if (action == Nothing)
-            FrameEvent.SetEvent();
-    }
+    if (!RenderProgress(std::clamp(value, 0, 100)))
+        return;
+    PaintFramePending();
     DoProgress();
 }
 
-// ---- geometry ---------------------------------------------------------------------------
-
-int TCustomImageShow::MulDiv(int a, int b, int c)
+bool TCustomImageShow::StepFrame()
 {
-    if (c == 0)
-        return -1;
-    const long long num = (long long)a * b;
-    const bool negative = (num < 0) != (c < 0);
-    const long long an = num < 0 ? -num : num;
-    const long long ac = c < 0 ? -(long long)c : c;
-    const long long q = (2 * an + ac) / (2 * ac);
-    return int(negative ? -q : q);
+    if (RenderProgress(NextProgress())) {
+        // The GUI thread paints the frame and its paint signals FrameEvent.
+        if (HandOff.RequestPaint())
+            PostToGui(WM_FRAMEREADY);
+        DoProgress();
+    } else {
+        // The host set this value first: nothing to render, and no paint to wait for.
+        HandOff.FrameEvent.SetEvent();
+    }
+    return EndReached();
 }
+
+bool TCustomImageShow::RenderProgress(int value)
+{
+    std::lock_guard<std::recursive_mutex> g(FrameLock);
+    if (!Busy() || value == FProgress.load())
+        return false;
+    FProgress.store(value);
+    RenderFrame();
+    return true;
+}
+
+// ---- geometry ---------------------------------------------------------------------------
 
 QRect TCustomImageShow::FitRect(const QRect &A, const QRect &B)
 {
@@ -600,6 +440,7 @@ void TCustomImageShow::PrepareTransition()
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {
             QPainter p(&BackBuffer);
             PaintBackground(p, client);
+            BackBufferOffScreen = true;
         }
         if (!BackBuffer.isNull() && !S.isEmpty()) {
             QPainter p(&old);
@@ -638,10 +479,7 @@ void TCustomImageShow::PrepareTransition()
         std::lock_guard<std::recursive_mutex> g(OldScreenLock);
         OldScreen = std::move(old);
     }
-    {
-        std::lock_guard<std::mutex> g(DirtyLock);
-        DirtyRect = QRect();
-    }
+    HandOff.Reset();
     FProgress.store(Reverse() ? 100 : 0);
     DoStart(NewPicture, OldScreen);
 }
@@ -649,7 +487,8 @@ void TCustomImageShow::PrepareTransition()
 void TCustomImageShow::Animate()
 {
     if (FThreaded) {
-        AnimThread = std::make_unique<TAnimateThread>(this, FThreadPriority);
+        TAnimationTarget &target = *this;
+        AnimThread = std::make_unique<TAnimateThread>(target, HandOff, FThreadPriority);
         AnimThread->Start();
     } else {
         AnimateLoop();
@@ -736,8 +575,7 @@ bool TCustomImageShow::StopThread()
 {
     if (!AnimThread)
         return false;
-    AnimThread->Terminate();
-    FrameEvent.SetEvent(); // a step waiting for the previous paint wakes and sees the request
+    AnimThread->Halt(); // a step waiting for the previous paint wakes and sees the request
     // The worker never waits for the GUI thread except through FrameEvent (just signalled):
     // it posts its paint requests and its end event. Joining it here cannot block on a
     // paint request that this thread would have to serve.
@@ -802,40 +640,21 @@ void TCustomImageShow::RenderFrame()
     }
     DoBeforeNewFrame(NewPicture, FrameBitmap);
     const QRect R(0, 0, PicWidth, PicHeight);
-    const int progress = Progress();
-    if (progress == 100) {
-        CopyImage(FrameBitmap, NewPicture);
-    } else if (progress > 0) {
-        const int style = Style();
-        if (style != 0) {
-            if (const TEffectProc proc = EffectProcOf(style))
-                proc(FrameBitmap, NewPicture, R, Step(), progress);
-        } else {
-            DoCustomDraw(NewPicture, FrameBitmap);
-        }
-    }
-    MarkFrameDirty(R);
+    const int progress = Progress(), style = Style();
+    if (style == 0 && progress > 0 && progress < 100)
+        DoCustomDraw(NewPicture, FrameBitmap);
+    else
+        DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
+    HandOff.MarkDirty(R);
     DoAfterNewFrame(NewPicture, FrameBitmap);
-}
-
-void TCustomImageShow::MarkFrameDirty(const QRect &r)
-{
-    std::lock_guard<std::mutex> g(DirtyLock);
-    DirtyRect |= r;
 }
 
 void TCustomImageShow::PaintFramePending()
 {
-    QRect r;
-    {
-        std::lock_guard<std::mutex> g(DirtyLock);
-        r = DirtyRect;
-        DirtyRect = QRect();
-        PaintPosted = false;
-    }
+    const QRect r = HandOff.TakeDirty();
     const unsigned paintsBefore = PaintCount;
     if (!r.isEmpty() && !Painting && isVisible()) {
-        const QRect target = MapFrameRect(r);
+        const QRect target = BackBufferOffScreen ? rect() : ChangedArea(MapFrameRect(r));
         if (!target.isEmpty())
             repaint(target);
     }
@@ -844,7 +663,44 @@ void TCustomImageShow::PaintFramePending()
     // painted. When nothing could be painted (hidden, not exposed), the animation must
     // still go on.
     if (PaintCount == paintsBefore)
-        FrameEvent.SetEvent();
+        HandOff.FrameEvent.SetEvent();
+}
+
+QRect TCustomImageShow::ChangedArea(const QRect &target)
+{
+    // A stretched frame does not map pixel for pixel onto BackBuffer.
+    if (FStretch || target.isEmpty())
+        return target;
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+    const QRect area = target & BackBuffer.rect() & QRect(FPicRect.topLeft(), FrameBitmap.size());
+    if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
+        return target;
+    // BackBuffer holds what the window shows: only the pixels that differ need a paint.
+    const int w = area.width();
+    int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
+        const auto *frame = reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())) +
+                            (area.left() - FPicRect.left());
+        if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
+            continue;
+        int l = 0, rr = w - 1;
+        while (shown[l] == frame[l])
+            ++l;
+        while (shown[rr] == frame[rr])
+            --rr;
+        left = std::min(left, area.left() + l);
+        right = std::max(right, area.left() + rr);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    // A frame that shows what is on screen is still painted (one pixel): the animation
+    // paces on paints.
+    if (top < 0)
+        return QRect(area.topLeft(), QSize(1, 1));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void TCustomImageShow::EnsureBackBufferSize()
@@ -865,31 +721,34 @@ void TCustomImageShow::EnsureBackBufferSize()
         p.drawImage(0, 0, BackBuffer);
     }
     BackBuffer = std::move(resized);
+    BackBufferOffScreen = true;
 }
 
 void TCustomImageShow::Paint()
 {
     const QRect R = rect();
+    const QRect area = PaintArea & R;
     EnsureBackBufferSize();
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
-    if (BackBuffer.isNull())
+    if (BackBuffer.isNull() || area.isEmpty())
         return;
     {
+        // Only the area being painted is composed: the rest of BackBuffer already is what
+        // the window shows.
         QPainter canvas(&BackBuffer);
-        std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
         QRect target;
         if (!FrameBitmap.isNull())
             target = !FStretch ? QRect(FPicRect.topLeft(), FrameBitmap.size())
                                : (FStretchFine ? FitRect(FPicRect, R) : R);
         // The frame is opaque, so the background is only needed around it.
-        const QRegion around = QRegion(R).subtracted(QRegion(target));
+        const QRegion around = QRegion(area).subtracted(QRegion(target));
         if (!around.isEmpty()) {
-            if (!target.isEmpty())
-                canvas.setClipRegion(around);
+            canvas.setClipRegion(around);
             PaintBackground(canvas, R);
-            canvas.setClipping(false);
         }
         if (!FrameBitmap.isNull()) {
+            canvas.setClipRect(area);
             canvas.setCompositionMode(QPainter::CompositionMode_Source);
             if (!FStretch)
                 canvas.drawImage(target.topLeft(), FrameBitmap);
@@ -899,7 +758,9 @@ void TCustomImageShow::Paint()
     }
     QPainter window(this);
     window.setCompositionMode(QPainter::CompositionMode_Source);
-    window.drawImage(0, 0, BackBuffer);
+    window.drawImage(area.topLeft(), BackBuffer, area);
+    if (area == R)
+        BackBufferOffScreen = false;
 }
 
 void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
@@ -930,13 +791,13 @@ void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
 void TCustomImageShow::PostToGui(QEvent::Type type)
 {
     QEvent *e = new QEvent(type);
-    NUVIRA_HANDOFF_RELEASE(&HandOff);
+    NUVIRA_HANDOFF_RELEASE(&PostMark);
     QCoreApplication::postEvent(this, e);
 }
 
 bool TCustomImageShow::event(QEvent *e)
 {
-    NUVIRA_HANDOFF_ACQUIRE(&HandOff);
+    NUVIRA_HANDOFF_ACQUIRE(&PostMark);
     if (e->type() == WM_ANIMATIONDONE) {
         AnimationDone();
         return true;
@@ -950,7 +811,7 @@ bool TCustomImageShow::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void TCustomImageShow::paintEvent(QPaintEvent *)
+void TCustomImageShow::paintEvent(QPaintEvent *e)
 {
     if (Painting)
         return;
@@ -960,11 +821,13 @@ void TCustomImageShow::paintEvent(QPaintEvent *)
         ~Done()
         {
             ++self->PaintCount;
-            self->FrameEvent.SetEvent();
+            self->HandOff.FrameEvent.SetEvent();
             self->Painting = false;
         }
     } done{this};
+    PaintArea = e->rect();
     Paint();
+    PaintArea = rect();
     FirstPaintPending = false;
 }
 

@@ -11,6 +11,9 @@
 // event) and waits on FrameEvent until that paint has happened. OnBeforeNewFrame,
 // OnCustomDraw, OnAfterNewFrame and OnProgress therefore run on the animation thread; their
 // handlers must be safe off the GUI thread and must be assigned before Execute.
+#include "effects/AnimateThread.h"
+#include "effects/EffectPrimitives.h"
+
 #include <QColor>
 #include <QEvent>
 #include <QImage>
@@ -20,11 +23,9 @@
 #include <QWidget>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QEventLoop;
 class QPainter;
@@ -37,61 +38,14 @@ enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
 // alCustom behaves like alNone for placement but lets AutoSize change both dimensions.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
-// Priority of the animation thread. On Linux only lowering is generally permitted; a raise
-// that the system refuses leaves the thread at normal priority.
-enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
-
 using TNotifyEvent = std::function<void(TCustomImageShow *Sender)>;
 // Picture is always the transition's NewPicture; Screen is FrameBitmap, except for OnStart
 // where it is OldScreen.
 using TCustomDrawEvent =
     std::function<void(TCustomImageShow *Sender, const QImage &Picture, QImage &Screen)>;
 
-// A manual-reset event: stays signalled until reset; waiting returns at once while signalled.
-class TFrameEvent {
-public:
-    explicit TFrameEvent(bool signalled) : Signalled(signalled) {}
-    void SetEvent();
-    void ResetEvent();
-    void WaitFor();
-
-private:
-    std::mutex Lock;
-    std::condition_variable Cond;
-    bool Signalled;
-};
-
-// The animation thread of one threaded transition. The control creates it, and frees it when
-// its end event (WM_ANIMATIONDONE) has been handled on the GUI thread.
-class TAnimateThread {
-public:
-    TAnimateThread(TCustomImageShow *control, TThreadPriority priority);
-    ~TAnimateThread(); // joins
-
-    void Start();
-    // Asks the body to end after the current step; wakes a resting body at once.
-    void Terminate();
-    bool Terminated();
-    void WaitFor(); // joins the thread (idempotent)
-
-    std::atomic<bool> Finished{false}; // the body has ended and posted its end event
-
-private:
-    void Execute();
-    void Step();
-    void Rest(int ms);
-
-    TCustomImageShow *Control;
-    TThreadPriority Priority;
-    std::thread Thread;
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool TerminateRequested = false;
-};
-
-class TCustomImageShow : public QWidget {
+class TCustomImageShow : public QWidget, private TAnimationTarget {
     Q_OBJECT
-    friend class TAnimateThread;
 
 public:
     // Posted by the animation thread when its body has ended.
@@ -151,7 +105,9 @@ public:
     bool LoadBgPicture(const QString &fileName, QString *error = nullptr);
 
     int Progress() const { return FProgress.load(); }
-    void SetProgress(int value); // only while Busy; above 100 is 100
+    // GUI thread: renders and paints the frame of this value; only while Busy; above 100 is
+    // 100. The animation thread steps through StepFrame instead.
+    void SetProgress(int value);
     bool Busy() const { return FBusy.load(); }
 
     // ---- operations --------------------------------------------------------------------
@@ -163,7 +119,7 @@ public:
     // The largest rectangle with A's proportions centred in B.
     static QRect FitRect(const QRect &A, const QRect &B);
     // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
-    static int MulDiv(int a, int b, int c);
+    static int MulDiv(int a, int b, int c) { return ::MulDiv(a, b, c); }
     QRect PicRect() const { return FPicRect; }
     void CalcPicRect();
     void AdjustClientSize();
@@ -222,20 +178,27 @@ private:
     bool StopThread();
     void AnimationDone();
     void FinishTransition();
+    // Sets Progress and renders its frame under FrameLock; false when nothing was rendered.
+    bool RenderProgress(int value);
     void RenderFrame();
     void PaintFramePending(); // GUI thread: paints the frame area that a render left dirty
+    // The part of target (window coordinates) where the frame differs from BackBuffer.
+    QRect ChangedArea(const QRect &target);
     void PostToGui(QEvent::Type type); // from the animation thread
-    void MarkFrameDirty(const QRect &r);
+    // TAnimationTarget, on the animation thread.
+    int FrameDelay() const override { return Delay(); }
+    bool StepFrame() override;
+    void AnimationEnded() override { PostToGui(WM_ANIMATIONDONE); }
     int NextProgress() const;
     bool EndReached() const;
     void PictureChanged();
     void BgPictureChanged();
     void EnsureBackBufferSize();
     void ApplyAlign();
-    bool OnGuiThread() const;
 
-    // Bitmaps and their locks. Lock order: NewPicture, FrameBitmap, OldScreen; BackBuffer,
-    // FrameBitmap. FrameLock is taken before all of them.
+    // Bitmaps and their locks. Lock order: NewPicture, FrameBitmap, OldScreen; FrameBitmap,
+    // BackBuffer. FrameLock is taken before all of them. The frame handlers run under
+    // FrameBitmap's lock, so painting takes it first too: a handler may look at BackBuffer.
     QImage FrameBitmap;
     QImage BackBuffer;
     QImage OldScreen;
@@ -245,24 +208,23 @@ private:
     mutable std::recursive_mutex OldScreenLock;
     mutable std::recursive_mutex NewPictureLock;
     std::recursive_mutex FrameLock;
-    TFrameEvent FrameEvent{true};
+    TFrameHandOff HandOff;
 
     QRect FPicRect;
     QSize FrameSize; // size of FrameBitmap as the GUI thread last set it
     int PicWidth = 0;
     int PicHeight = 0;
 
-    // The frame area rendered but not yet painted (picture coordinates).
-    std::mutex DirtyLock;
-    QRect DirtyRect;
-    bool PaintPosted = false;
-    char HandOff = 0; // address that marks events handed from the animation thread
+    char PostMark = 0; // address that marks events handed from the animation thread
 
     std::unique_ptr<TAnimateThread> AnimThread;
     bool Stopping = false;
     bool Painting = false;
     unsigned PaintCount = 0; // paints performed (GUI thread)
     bool FirstPaintPending = true;
+    // BackBuffer was changed without being shown: the next frame is painted whole.
+    bool BackBufferOffScreen = true;
+    QRect PaintArea{0, 0, 1 << 20, 1 << 20}; // what the current paint covers
     bool Destroying = false;
     unsigned Generation = 0; // counts prepared transitions
     QEventLoop *LoopWait = nullptr;

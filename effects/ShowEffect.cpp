@@ -1,160 +1,18 @@
 #include "effects/ShowEffect.h"
 
-#include "effects/EffectProcs.h"
+#include "effects/EffectList.h"
+#include "effects/EffectPrimitives.h"
 
-const TEffect EffectTable[EffectCount + 1] = {
-    {"Custom", nullptr},
-    {"Expand from right", Effect001},
-    {"Expand from left", Effect002},
-    {"Slide in from right", Effect003},
-    {"Slide in from left", Effect004},
-    {"Reveal from left", Effect005},
-    {"Reveal from right", Effect006},
-    {"Expand in from right", Effect007},
-    {"Expand in from left", Effect008},
-    {"Expand in to middle", Effect009},
-    {"Expand out from middle", Effect010},
-    {"Reveal out from middle", Effect011},
-    {"Reveal in from sides", Effect012},
-    {"Expand in from sides", Effect013},
-    {"Unroll from left", Effect014},
-    {"Unroll from right", Effect015},
-    {"Build up from right", Effect016},
-    {"Build up from left", Effect017},
-    {"Expand from bottom", Effect018},
-    {"Expand from top", Effect019},
-    {"Slide in from bottom", Effect020},
-    {"Slide in from top", Effect021},
-    {"Reveal from top", Effect022},
-    {"Reveal from bottom", Effect023},
-    {"Expand in from bottom", Effect024},
-    {"Expand in from top", Effect025},
-    {"Expand in to middle (horiz)", Effect026},
-    {"Expand out from middle (horiz)", Effect027},
-    {"Reveal from middle (horiz)", Effect028},
-    {"Slide in from top / bottom", Effect029},
-    {"Expand in from top / bottom", Effect030},
-    {"Unroll from top", Effect031},
-    {"Unroll from bottom", Effect032},
-    {"Expand from bottom", Effect033},
-    {"Expand in from top", Effect034},
-    {"Expand from bottom right", Effect035},
-    {"Expand from top right", Effect036},
-    {"Expand from top left", Effect037},
-    {"Expand from bottom left", Effect038},
-    {"Slide in from bottom right", Effect039},
-    {"Slide in from top right", Effect040},
-    {"Slide in from top left", Effect041},
-    {"Slide in from bottom left", Effect042},
-    {"Reveal from top left", Effect043},
-    {"Reveal from bottom left", Effect044},
-    {"Reveal from bottom right", Effect045},
-    {"Reveal from top right", Effect046},
-    {"Appear and Contract to top left", Effect047},
-    {"Appear and Contract to bottom left", Effect048},
-    {"Appear and Contract to bottom right", Effect049},
-    {"Appear and Contract to top right", Effect050},
-    {"Appear and Contract to middle", Effect051},
-    {"Expand out from centre", Effect052},
-    {"Reveal out from centre", Effect053},
-    {"Reveal in to centre", Effect054},
-    {"Quarters Reveal in to middle", Effect055},
-    {"Quarters Expand to middle", Effect056},
-    {"Quarters Slide in to middle", Effect057},
-    {"Curved Reveal from left", Effect058},
-    {"Curved Reveal from right", Effect059},
-    {"Bars in from right", Effect060},
-    {"Bars in from left", Effect061},
-    {"Bars left then right", Effect062},
-    {"Bars right then left", Effect063},
-    {"Bars from both sides", Effect064},
-    {"Uneven shred from right", Effect065},
-    {"Uneven shred from left", Effect066},
-    {"Uneven shred out from middle (horiz)", Effect067},
-    {"Uneven shred in to middle (horiz)", Effect068},
-    {"Curved Reveal from top", Effect069},
-    {"Curved Reveal from bottom", Effect070},
-    {"Bars from bottom", Effect071},
-    {"Bars from top", Effect072},
-    {"Bars top then bottom", Effect073},
-    {"Bars bottom then top", Effect074},
-    {"Bars from top and bottom", Effect075},
-    {"Unven shred from bottom", Effect076},
-    {"Uneven shred from top", Effect077},
-    {"Uneven shred from horizon", Effect078},
-    {"Uneven shred in to horizon", Effect079},
-    {"Curved reveal from top left", Effect080},
-    {"Curved reveal from top right", Effect081},
-    {"Curved reveal from bottom left", Effect082},
-    {"Curved reveal from bottom right", Effect083},
-    {"Circular reveal from centre", Effect084},
-    {"Circular reveal to centre", Effect085},
-    {"Criss Cross reveal from bottom right", Effect086},
-    {"Criss Cross reveal from top right", Effect087},
-    {"Criss Cross reveal from bottom left", Effect088},
-    {"Criss Cross reveal from top left", Effect089},
-    {"Criss Cross reveal bounce from top left", Effect090},
-    {"Criss Cross reveal bounce from bottom left", Effect091},
-    {"Criss Cross reveal bounce from top right", Effect092},
-    {"Criss Cross reveal bounce from bottom right", Effect093},
-    {"Criss Cross reveal from right top and bottom", Effect094},
-    {"Criss Cross reveal from left top and bottom", Effect095},
-    {"Criss Cross reveal from left right and bottom", Effect096},
-    {"Criss Cross reveal from left right and top", Effect097},
-    {"Criss Cross reveal from top left right and bottom", Effect098},
-    {"Criss Cross reveal from bottom left top right", Effect099},
-    {"Uneven shred from bottom and right", Effect100},
-    {"Uneven shred from top and right", Effect101},
-    {"Uneven shred from bottom and left", Effect102},
-    {"Uneven shred from top and left", Effect103},
-    {"Uneven shred from horiz and right", Effect104},
-    {"Uneven shred from horiz and left", Effect105},
-    {"Uneven shred from bottom and vert middle", Effect106},
-    {"Uneven shred from top and vert middle", Effect107},
-    {"Uneven shred from centre", Effect108},
-    {"Uneven shred to centre", Effect109},
-    {"Reveal diagonal from top left", Effect110},
-    {"Reveal diagonal from top right", Effect111},
-    {"Reveal diagonal from bottom left", Effect112},
-    {"Reveal diagonal from bottom right", Effect113},
-    {"Diagonal sweep from top left bottom right anticlockwise", Effect114},
-    {"Diagonal sweep from top left bottom right clockwise", Effect115},
-    {"Starburst clockwise from center", Effect116},
-    {"Triangular shred to top left", Effect117},
-    {"Fade", Effect118},
-    {"Pivot from top left", Effect119},
-    {"Pivot from bottom left", Effect120},
-    {"Pivot from top right", Effect121},
-    {"Pivot from bottom right", Effect122},
-    {"Speckle appear from right", Effect123},
-    {"Speckle appear from left", Effect124},
-    {"Speckle appear from bottom", Effect125},
-    {"Speckle appear from top", Effect126},
-    {"Random squares appear", Effect127},
-    {"Push right", Effect128},
-    {"Push left", Effect129},
-    {"Push and squeeze right", Effect130},
-    {"Push and squeeze left", Effect131},
-    {"Push down", Effect132},
-    {"Push up", Effect133},
-    {"Push and sqeeze down", Effect134},
-    {"Push and sqeeze up", Effect135},
-    {"Blind vertically", Effect136},
-    {"Blind horizontally", Effect137},
-    {"Uneven blind from left", Effect138},
-    {"Uneven blind from right", Effect139},
-    {"Uneven blind from top", Effect140},
-    {"Uneven blind from bottom", Effect141},
-    {"Rectangular shred", Effect142},
-    {"Sweep clockwise", Effect143},
-    {"Sweep anticlockwise", Effect144},
-    {"Rectangles apear from left and disapear to right", Effect145},
-    {"Rectangles apear from right and disapear to left", Effect146},
-    {"Rectangles apear from up and disapear to bottom", Effect147},
-    {"Rectangles apear from bottom and disapear to up", Effect148},
-    {"Rotational rectangle", Effect149},
-    {"Rotational star", Effect150},
-};
+#include <initializer_list>
+
+const std::array<TEffect, EffectCount + 1> EffectTable = [] {
+    std::array<TEffect, EffectCount + 1> table{};
+    table[0] = {"Custom", nullptr};
+    for (const auto list : {RectEffects(), RegionEffects()})
+        for (const NumberedEffect &e : list)
+            table[std::size_t(e.Number)] = e.Effect;
+    return table;
+}();
 
 TEffectProc EffectProcOf(int n)
 {
@@ -179,4 +37,21 @@ std::optional<int> EffectNumberOf(const QString &Name)
             return n;
     }
     return std::nullopt;
+}
+
+void DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
+{
+    if (Progress >= 100) {
+        CopyImage(Screen, Picture);
+    } else if (Progress > 0) {
+        if (const TEffectProc proc = EffectProcOf(Style))
+            proc(Screen, Picture, QRect(0, 0, Picture.width(), Picture.height()), Step, Progress);
+    }
+}
+
+QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress)
+{
+    QImage screen = OldScreen.copy();
+    DrawEffectFrame(screen, Picture, Style, Step, Progress);
+    return screen;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <optional>
 
 // One frame of one effect. Screen holds the old screen on entry and receives the new
@@ -19,8 +20,9 @@ struct TEffect {
 
 inline constexpr int EffectCount = 150;
 
-// Index 1..EffectCount; entry 0 is the "Custom" placeholder without a procedure.
-extern const TEffect EffectTable[EffectCount + 1];
+// Index 1..EffectCount, in the order of the effect numbers; entry 0 is the "Custom"
+// placeholder without a procedure.
+extern const std::array<TEffect, EffectCount + 1> EffectTable;
 
 // The procedure of effect n, or nullptr when n is not in 1..EffectCount.
 TEffectProc EffectProcOf(int n);
@@ -29,3 +31,10 @@ QString EffectNameOf(int n);
 // The number of the first effect whose name equals Name ignoring letter case; 0 for
 // "Custom" in any case; nothing when no entry matches.
 std::optional<int> EffectNumberOf(const QString &Name);
+
+// One frame of a transition drawn into Screen, which holds the old screen: nothing more at
+// Progress 0 (and for a Style without a procedure), the whole Picture at 100, the effect
+// in between.
+void DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
+// The same frame as a new image, from the old screen and the new picture.
+QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);

@@ -2,6 +2,8 @@
 // at progress 25, 50 and 75, against a plain full-frame QPainter::drawImage of the new
 // picture onto the screen bitmap. After the runs a summary gives each effect's time as a
 // ratio to that baseline (processor time): the worst, the median and the slowest effects.
+// Every benchmark runs several times and the summary takes the fastest run of each, so
+// that a neighbour on a shared machine does not make a frame look slow.
 //
 //   effects_bench [--benchmark_filter=...]   (the summary covers whatever ran)
 #include "effects/ShowEffect.h"
@@ -19,6 +21,16 @@
 namespace {
 
 constexpr int FrameW = 1920, FrameH = 1080, FrameStep = 4;
+constexpr int Repetitions = 5;
+
+double Fastest(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Repeated runs; the console shows their aggregates, the summary their minimum.
+benchmark::internal::Benchmark *Repeated(benchmark::internal::Benchmark *b)
+{
+    return b->Repetitions(Repetitions)->MinTime(0.05)->ComputeStatistics("min", Fastest)
+        ->DisplayAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
 
 QImage makePicture(bool old)
 {
@@ -54,7 +66,6 @@ void BM_Baseline(benchmark::State &state)
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
-BENCHMARK(BM_Baseline)->Name("Baseline/drawImage")->Unit(benchmark::kMicrosecond);
 
 // The screen is not reset between calls: every effect costs the same whatever the screen
 // holds, and a reset would add a full-frame copy to each measurement.
@@ -63,10 +74,8 @@ void BM_Effect(benchmark::State &state, int n)
     const int progress = int(state.range(0));
     QImage screen = oldScreen().copy();
     const QImage &picture = newPicture();
-    const TEffectProc proc = EffectProcOf(n);
-    const QRect rect(0, 0, FrameW, FrameH);
     for (auto _ : state) {
-        proc(screen, picture, rect, FrameStep, progress);
+        DrawEffectFrame(screen, picture, n, FrameStep, progress);
         benchmark::DoNotOptimize(screen.constBits());
     }
     state.SetLabel(EffectNameOf(n).toStdString());
@@ -74,13 +83,14 @@ void BM_Effect(benchmark::State &state, int n)
 
 void registerEffects()
 {
+    Repeated(benchmark::RegisterBenchmark("Baseline/drawImage", BM_Baseline));
     for (int n = 1; n <= EffectCount; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "Effect/%03d", n);
         auto *b = benchmark::RegisterBenchmark(name, BM_Effect, n);
         for (int p : {25, 50, 75})
             b->Arg(p);
-        b->Unit(benchmark::kMicrosecond);
+        Repeated(b);
     }
 }
 
@@ -90,9 +100,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "min" || r.error_occurred)
                 continue;
-            const std::string name = r.benchmark_name();
+            const std::string name = r.run_name.str();
             // Processor time of the benchmark thread: the machines these run on are shared,
             // and wall time there mostly measures the neighbours.
             const double t = r.GetAdjustedCPUTime(); // in the run's unit (microseconds)
@@ -132,8 +142,8 @@ public:
                                                 : (means[means.size() / 2 - 1] + means[means.size() / 2]) / 2;
         std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.worst > b.worst; });
         std::printf("\nBaseline drawImage %dx%d: %.1f us processor time\n", FrameW, FrameH, baseline_);
-        std::printf("Effects measured: %zu; median of per-effect mean ratio: %.2fx (target <= 2x); "
-                    "worst frame: effect %d at %.2fx (target <= 5x)\n",
+        std::printf("Effects measured: %zu; median of per-effect mean ratio: %.2fx (target <= 0.8x); "
+                    "worst frame: effect %d at %.2fx (target <= 3x)\n",
                     rows.size(), median, rows.front().n, rows.front().worst);
         auto slowest = [&](const char *title, bool (*pick)(int)) {
             std::printf("%s\n", title);

@@ -1,7 +1,5 @@
 #include "effects/tools/EffectTool.h"
 
-#include "effects/ShowEffect.h"
-
 #include <QImageReader>
 #include <algorithm>
 #include <cstdio>
@@ -75,18 +73,6 @@ std::optional<int> parseArguments(const QStringList &args, const std::vector<Num
         }
     }
     return std::nullopt;
-}
-
-QImage renderFrame(const QImage &oldScreen, const QImage &picture, int style, int step, int progress)
-{
-    QImage screen = oldScreen.copy();
-    if (progress >= 100)
-        return picture.copy();
-    if (progress <= 0)
-        return screen;
-    if (TEffectProc proc = EffectProcOf(style))
-        proc(screen, picture, QRect(0, 0, picture.width(), picture.height()), step, progress);
-    return screen;
 }
 
 namespace {

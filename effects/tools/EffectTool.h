@@ -32,10 +32,6 @@ struct NumberOption {
 std::optional<int> parseArguments(const QStringList &args, const std::vector<NumberOption> &options,
                                   QStringList &files, void (*usage)());
 
-// One frame as the picture show control draws it: the old screen at progress 0, the new
-// picture at 100, in between the effect drawn over the old screen.
-QImage renderFrame(const QImage &oldScreen, const QImage &picture, int style, int step, int progress);
-
 // What both programs start with: their arguments after the name, read before Qt sees
 // them (Qt would take "--style" for its own), and a GUI application that needs no display
 // (fonts for the labels).

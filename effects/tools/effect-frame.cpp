@@ -33,5 +33,5 @@ int main(int argc, char **argv)
     if (!pictures)
         return 1;
     const auto &[oldScreen, picture] = *pictures;
-    return savePng(renderFrame(oldScreen, picture, style, step, progress), files[2]) ? 0 : 1;
+    return savePng(RenderEffectFrame(oldScreen, picture, style, step, progress), files[2]) ? 0 : 1;
 }

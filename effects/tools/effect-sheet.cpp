@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         p.drawText(QRect(x0, y0, cellW - gap, label), Qt::AlignLeft | Qt::AlignVCenter,
                    QString("%1 %2").arg(n).arg(EffectNameOf(n)));
         for (int j = 0; j < 3; ++j) {
-            const QImage frame = renderFrame(oldScreen, picture, n, step, progresses[j]);
+            const QImage frame = RenderEffectFrame(oldScreen, picture, n, step, progresses[j]);
             p.drawImage(QRect(x0 + j * (thumbW + 2), y0 + label, thumbW, thumbH), frame);
         }
     }

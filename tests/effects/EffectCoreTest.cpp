@@ -5,7 +5,6 @@
 // back pixel by pixel: which bitmap (old screen or new picture) and which column and row a
 // pixel came from. A misplaced row or column shows at once.
 #include "effects/EffectPrimitives.h"
-#include "effects/EffectProcs.h"
 #include "effects/ShowEffect.h"
 
 #include <gtest/gtest.h>

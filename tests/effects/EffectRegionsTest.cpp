@@ -2,7 +2,8 @@
 // operations (checked against QRegion), polygons with the winding rule, sectors, rounded
 // rectangles, the bar, shred and speckle builders, and the draw through a region.
 #include "effects/EffectPrimitives.h"
-#include "effects/EffectRegions.h"
+#include "effects/RegionBuilders.h"
+#include "effects/RegionDraw.h"
 
 #include <QPainterPath>
 #include <QRegion>

@@ -1,76 +1,12 @@
 #pragma once
-// Clip regions of the region effects and the draw through them.
-//
-// A region is kept the way it is drawn: horizontal bands (runs of rows that share the
-// same spans), each with its sorted, disjoint, non-touching spans [left, right). Drawing
-// through a region copies those spans row by row straight from the picture into the
-// screen, so a region of a few thousand rectangles costs about as much as the pixels it
-// covers. Every builder cuts its shapes to a bounds rectangle (the screen), exactly as the
-// clip would; membership inside the bounds is exact for rectangles, and polygons and
-// rounded rectangles take the pixels whose centres lie inside (winding rule).
-#include <QImage>
+// The builders of the effects' clip regions: unions of rectangles and of shapes, polygons,
+// rounded rectangles, grids, and the bars, shreds and speckles families. Every builder cuts
+// its shapes to a bounds rectangle (the screen), exactly as the clip would; membership
+// inside the bounds is exact for rectangles, and polygons and rounded rectangles take the
+// pixels whose centres lie inside (winding rule).
+#include "effects/EffectRegion.h"
+
 #include <QPoint>
-#include <QRect>
-#include <QRegion>
-
-#include <cstdint>
-#include <vector>
-
-struct RegionSpan {
-    int left;
-    int right; // exclusive
-    bool operator==(const RegionSpan &) const = default;
-};
-
-struct RegionBand {
-    int top;
-    int bottom; // exclusive
-    int first;  // index of the band's first span
-    int count;  // number of spans, at least 1
-};
-
-class EffectRegion {
-public:
-    EffectRegion() = default;
-
-    bool isEmpty() const { return bands_.empty(); }
-    bool contains(int x, int y) const;
-    // Number of pixels in the region.
-    std::int64_t area() const;
-    // Smallest rectangle holding the region (empty for an empty region).
-    QRect boundingRect() const;
-
-    const std::vector<RegionBand> &bands() const { return bands_; }
-    const std::vector<RegionSpan> &spans() const { return spans_; }
-
-    // One rectangle per band and span; they do not overlap.
-    std::vector<QRect> rects() const;
-    QRegion toQRegion() const;
-
-    EffectRegion united(const EffectRegion &other) const;
-    EffectRegion intersected(const EffectRegion &other) const;
-    EffectRegion xored(const EffectRegion &other) const;
-    EffectRegion subtracted(const EffectRegion &other) const;
-
-    bool operator==(const EffectRegion &other) const;
-
-private:
-    friend class RegionWriter;
-    std::vector<RegionBand> bands_;
-    std::vector<RegionSpan> spans_;
-};
-
-// Appends bands from top to bottom; merges a band into the one above it when they touch
-// and have the same spans. Spans given to addBand must be sorted, disjoint and must not
-// touch; an empty list adds nothing.
-class RegionWriter {
-public:
-    void addBand(int top, int bottom, const RegionSpan *spans, int count);
-    EffectRegion take();
-
-private:
-    EffectRegion region_;
-};
 
 // Union of rectangles (left, top, right, bottom; right and bottom exclusive). Rectangles
 // with right <= left or bottom <= top add nothing; the rest are cut to the bounds.
@@ -155,7 +91,3 @@ EffectRegion ShredRegion(int lr, int lc, int w, int h, int rowMode, int colMode)
 // random (shared generator). rowMode/colMode: 0 none, 1 from the right (bottom), 2 from the
 // left (top).
 EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMode);
-
-// Draws Picture at (0, 0) onto Screen through the region; pixels outside it keep what
-// Screen held. An empty region draws nothing.
-void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &region);

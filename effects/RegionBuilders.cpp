@@ -1,21 +1,12 @@
-#include "effects/EffectRegions.h"
+#include "effects/RegionBuilders.h"
 
 #include "effects/EffectPrimitives.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
-
-constexpr int kFar = INT_MAX;
 
 // Pixel columns whose centres lie in [left, right): from ceil(left - 0.5) to
 // ceil(right - 0.5), exclusive.
@@ -29,24 +20,8 @@ inline int pixelEdge(double x)
     return int(v);
 }
 
-// Integer division rounding toward minus infinity (b > 0).
-inline int floorDiv(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 // The union of the intervals [k * pitch - half, k * pitch + half) for k = 0..n, cut to
-// [lo, hi), as sorted disjoint spans.
-// Appends [left, right) to spans kept in left order, joining it to the last span when they
-// touch or overlap.
-inline void appendSpan(std::vector<RegionSpan> &spans, int left, int right)
-{
-    if (!spans.empty() && left <= spans.back().right)
-        spans.back().right = std::max(spans.back().right, right);
-    else
-        spans.push_back({left, right});
-}
-
 std::vector<RegionSpan> periodicSpans(int n, int pitch, int half, int lo, int hi)
 {
     std::vector<RegionSpan> out;
@@ -55,87 +30,11 @@ std::vector<RegionSpan> periodicSpans(int n, int pitch, int half, int lo, int hi
         const int r = std::min(k * pitch + half, hi);
         if (l >= r)
             continue;
-        appendSpan(out, l, r);
+        AppendSpan(out, l, r);
         if (pitch == 0)
             break;
     }
     return out;
-}
-
-// Combines two span lists (sorted, disjoint, not touching) under a set operation.
-template <typename Op>
-void combineSpans(const RegionSpan *a, int na, const RegionSpan *b, int nb, Op op,
-                  std::vector<RegionSpan> &out)
-{
-    out.clear();
-    int i = 0, j = 0;
-    bool inA = false, inB = false;
-    int start = 0;
-    for (;;) {
-        const int xa = i < na ? (inA ? a[i].right : a[i].left) : kFar;
-        const int xb = j < nb ? (inB ? b[j].right : b[j].left) : kFar;
-        const int x = std::min(xa, xb);
-        if (x == kFar)
-            break;
-        const bool before = op(inA, inB);
-        if (xa == x) {
-            if (inA)
-                ++i;
-            inA = !inA;
-        }
-        if (xb == x) {
-            if (inB)
-                ++j;
-            inB = !inB;
-        }
-        const bool after = op(inA, inB);
-        if (!before && after) {
-            start = x;
-        } else if (before && !after) {
-            if (!out.empty() && out.back().right == start)
-                out.back().right = x;
-            else
-                out.push_back({start, x});
-        }
-    }
-}
-
-template <typename Op>
-EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
-{
-    RegionWriter writer;
-    const auto &ab = a.bands();
-    const auto &bb = b.bands();
-    const RegionSpan *as = a.spans().data();
-    const RegionSpan *bs = b.spans().data();
-    std::vector<RegionSpan> merged;
-    std::size_t ia = 0, ib = 0;
-    int y = INT_MIN;
-    while (ia < ab.size() || ib < bb.size()) {
-        const RegionBand *ba = ia < ab.size() ? &ab[ia] : nullptr;
-        const RegionBand *bbp = ib < bb.size() ? &bb[ib] : nullptr;
-        const int aTop = ba ? ba->top : kFar;
-        const int bTop = bbp ? bbp->top : kFar;
-        int start = y;
-        if (start < aTop && start < bTop)
-            start = std::min(aTop, bTop);
-        const bool inA = ba && ba->top <= start;
-        const bool inB = bbp && bbp->top <= start;
-        int end = kFar;
-        if (ba)
-            end = std::min(end, inA ? ba->bottom : ba->top);
-        if (bbp)
-            end = std::min(end, inB ? bbp->bottom : bbp->top);
-        combineSpans(inA ? as + ba->first : nullptr, inA ? ba->count : 0,
-                     inB ? bs + bbp->first : nullptr, inB ? bbp->count : 0, op, merged);
-        writer.addBand(start, end, merged.data(), int(merged.size()));
-        y = end;
-        if (ba && ba->bottom <= y)
-            ++ia;
-        if (bbp && bbp->bottom <= y)
-            ++ib;
-    }
-    return writer.take();
 }
 
 // Merges spans sorted by left into disjoint, non-touching spans.
@@ -268,129 +167,6 @@ void rasterizeRoundRect(int x1, int y1, int x2, int y2, int ew, int eh, int rowF
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// EffectRegion
-
-bool EffectRegion::contains(int x, int y) const
-{
-    auto it = std::upper_bound(bands_.begin(), bands_.end(), y,
-                               [](int v, const RegionBand &b) { return v < b.bottom; });
-    if (it == bands_.end() || it->top > y)
-        return false;
-    const RegionSpan *first = spans_.data() + it->first;
-    const RegionSpan *last = first + it->count;
-    auto s = std::upper_bound(first, last, x, [](int v, const RegionSpan &sp) { return v < sp.right; });
-    return s != last && s->left <= x;
-}
-
-std::int64_t EffectRegion::area() const
-{
-    std::int64_t total = 0;
-    for (const RegionBand &b : bands_) {
-        std::int64_t row = 0;
-        for (int i = 0; i < b.count; ++i)
-            row += spans_[b.first + i].right - spans_[b.first + i].left;
-        total += row * (b.bottom - b.top);
-    }
-    return total;
-}
-
-QRect EffectRegion::boundingRect() const
-{
-    if (bands_.empty())
-        return {};
-    int left = INT_MAX, right = INT_MIN;
-    for (const RegionBand &b : bands_) {
-        left = std::min(left, spans_[b.first].left);
-        right = std::max(right, spans_[b.first + b.count - 1].right);
-    }
-    return QRect(QPoint(left, bands_.front().top), QPoint(right - 1, bands_.back().bottom - 1));
-}
-
-std::vector<QRect> EffectRegion::rects() const
-{
-    std::vector<QRect> out;
-    out.reserve(spans_.size());
-    for (const RegionBand &b : bands_)
-        for (int i = 0; i < b.count; ++i) {
-            const RegionSpan &s = spans_[b.first + i];
-            out.emplace_back(s.left, b.top, s.right - s.left, b.bottom - b.top);
-        }
-    return out;
-}
-
-QRegion EffectRegion::toQRegion() const
-{
-    const std::vector<QRect> r = rects();
-    QRegion region;
-    region.setRects(r.data(), int(r.size()));
-    return region;
-}
-
-EffectRegion EffectRegion::united(const EffectRegion &other) const
-{
-    return combineRegions(*this, other, [](bool a, bool b) { return a || b; });
-}
-
-EffectRegion EffectRegion::intersected(const EffectRegion &other) const
-{
-    return combineRegions(*this, other, [](bool a, bool b) { return a && b; });
-}
-
-EffectRegion EffectRegion::xored(const EffectRegion &other) const
-{
-    return combineRegions(*this, other, [](bool a, bool b) { return a != b; });
-}
-
-EffectRegion EffectRegion::subtracted(const EffectRegion &other) const
-{
-    return combineRegions(*this, other, [](bool a, bool b) { return a && !b; });
-}
-
-bool EffectRegion::operator==(const EffectRegion &other) const
-{
-    if (bands_.size() != other.bands_.size())
-        return false;
-    for (std::size_t i = 0; i < bands_.size(); ++i) {
-        const RegionBand &a = bands_[i];
-        const RegionBand &b = other.bands_[i];
-        if (a.top != b.top || a.bottom != b.bottom || a.count != b.count)
-            return false;
-        if (!std::equal(spans_.begin() + a.first, spans_.begin() + a.first + a.count,
-                        other.spans_.begin() + b.first))
-            return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// RegionWriter
-
-void RegionWriter::addBand(int top, int bottom, const RegionSpan *spans, int count)
-{
-    if (count <= 0 || bottom <= top)
-        return;
-    auto &bands = region_.bands_;
-    auto &all = region_.spans_;
-    if (!bands.empty()) {
-        RegionBand &last = bands.back();
-        if (last.bottom == top && last.count == count
-            && std::equal(spans, spans + count, all.begin() + last.first)) {
-            last.bottom = bottom;
-            return;
-        }
-    }
-    bands.push_back({top, bottom, int(all.size()), count});
-    all.insert(all.end(), spans, spans + count);
-}
-
-EffectRegion RegionWriter::take()
-{
-    EffectRegion out = std::move(region_);
-    region_ = EffectRegion();
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------
 // RectUnion
 
 RectUnion::RectUnion(const QRect &bounds)
@@ -476,7 +252,7 @@ EffectRegion RectUnion::region() const
             continue;
         spans.clear();
         for (const Box &r : active)
-            appendSpan(spans, r.left, r.right);
+            AppendSpan(spans, r.left, r.right);
         writer.addBand(top, bottom, spans.data(), int(spans.size()));
     }
     return writer.take();
@@ -581,7 +357,7 @@ EffectRegion PolygonRegion(const QPoint *points, int count, const QRect &bounds)
                          const int right = std::min(pixelEdge(r), br);
                          if (left >= right)
                              return;
-                         appendSpan(row, left, right);
+                         AppendSpan(row, left, right);
                      });
     flush();
     return writer.take();
@@ -622,8 +398,8 @@ EffectRegion TriangleGridRegion(int n, int w, int h, int a, int b, const QRect &
         // Grid rows with c h - b <= y < c h + b (all of them, alike, when h is 0).
         int cFirst = 0, cLast = 0;
         if (h > 0) {
-            cFirst = std::max(floorDiv(y - b, h) + 1, 0);
-            cLast = std::min(floorDiv(y + b, h), n);
+            cFirst = std::max(int(FloorDiv(y - b, h)) + 1, 0);
+            cLast = std::min(int(FloorDiv(y + b, h)), n);
         }
         for (int c = cFirst; c <= cLast; ++c) {
             const int y0 = c * h - b;
@@ -877,116 +653,4 @@ EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMod
         }
     }
     return u.region();
-}
-
-// ---------------------------------------------------------------------------------------
-// Clip-and-draw
-
-namespace {
-
-bool copiesStraight(QImage::Format screen, QImage::Format picture)
-{
-    const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32
-                          || screen == QImage::Format_ARGB32_Premultiplied;
-    if (!screen32)
-        return false;
-    // An opaque 32-bit picture is the same bytes in any of the three 32-bit formats.
-    return picture == screen || picture == QImage::Format_RGB32;
-}
-
-// Copies the spans of one band row by row.
-void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
-               int bottom, const RegionSpan *spans, int count)
-{
-    for (int y = top; y < bottom; ++y) {
-        auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y);
-        const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y);
-        for (int i = 0; i < count; ++i)
-            std::memcpy(dst + spans[i].left, src + spans[i].left, std::size_t(spans[i].right - spans[i].left) * 4);
-    }
-}
-
-// Many narrow spans: one call per span would cost more than the pixels, so the band's
-// spans become a mask once and every row takes the picture's pixels where it is set, in
-// one straight pass the compiler vectorises.
-void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
-                  int bottom, const RegionSpan *spans, int count, std::vector<quint32> &mask)
-{
-    const int left = spans[0].left;
-    const int right = spans[count - 1].right;
-    const int width = right - left;
-    mask.assign(std::size_t(width), 0u);
-    for (int i = 0; i < count; ++i)
-        std::fill(mask.begin() + (spans[i].left - left), mask.begin() + (spans[i].right - left), ~0u);
-    const quint32 *m = mask.data();
-    for (int y = top; y < bottom; ++y) {
-        auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y) + left;
-        const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y) + left;
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 4 <= width; x += 4) {
-            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + x));
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
-                             _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
-        }
-#endif
-        for (; x < width; ++x)
-            dst[x] = (src[x] & m[x]) | (dst[x] & ~m[x]);
-    }
-}
-
-} // namespace
-
-void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &region)
-{
-    if (region.isEmpty() || screen.isNull() || picture.isNull())
-        return;
-    const int w = std::min(screen.width(), picture.width());
-    const int h = std::min(screen.height(), picture.height());
-    if (w <= 0 || h <= 0)
-        return;
-
-    if (!copiesStraight(screen.format(), picture.format())) {
-        QPainter painter(&screen);
-        painter.setClipRegion(region.toQRegion());
-        painter.drawImage(0, 0, picture);
-        return;
-    }
-
-    uchar *dstBase = screen.bits();
-    const uchar *srcBase = picture.constBits();
-    const qsizetype dstStride = screen.bytesPerLine();
-    const qsizetype srcStride = picture.bytesPerLine();
-    const auto &all = region.spans();
-    std::vector<RegionSpan> cut;
-    std::vector<quint32> mask;
-    for (const RegionBand &band : region.bands()) {
-        const int top = std::max(band.top, 0);
-        const int bottom = std::min(band.bottom, h);
-        if (top >= bottom)
-            continue;
-        // The band's spans cut to the width both images share.
-        cut.clear();
-        int covered = 0;
-        for (int i = 0; i < band.count; ++i) {
-            const RegionSpan &s = all[std::size_t(band.first + i)];
-            const int l = std::max(s.left, 0);
-            const int r = std::min(s.right, w);
-            if (l < r) {
-                cut.push_back({l, r});
-                covered += r - l;
-            }
-        }
-        if (cut.empty())
-            continue;
-        // Measured on full-screen frames: one copy call per span wins down to spans of about
-        // eight pixels; below that a masked pass over the band's width is faster.
-        const int count = int(cut.size());
-        if (count <= 2 || covered >= 8 * count)
-            copySpans(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count);
-        else
-            selectByMask(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count, mask);
-    }
 }

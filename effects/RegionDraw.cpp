@@ -1,0 +1,120 @@
+#include "effects/RegionDraw.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+
+namespace {
+
+bool copiesStraight(QImage::Format screen, QImage::Format picture)
+{
+    const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32
+                          || screen == QImage::Format_ARGB32_Premultiplied;
+    if (!screen32)
+        return false;
+    // An opaque 32-bit picture is the same bytes in any of the three 32-bit formats.
+    return picture == screen || picture == QImage::Format_RGB32;
+}
+
+// Copies the spans of one band row by row.
+void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
+               int bottom, const RegionSpan *spans, int count)
+{
+    for (int y = top; y < bottom; ++y) {
+        auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y);
+        const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(dst + spans[i].left, src + spans[i].left, std::size_t(spans[i].right - spans[i].left) * 4);
+    }
+}
+
+// Many narrow spans: one call per span would cost more than the pixels, so the band's
+// spans become a mask once and every row takes the picture's pixels where it is set, in
+// one straight pass the compiler vectorises.
+void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
+                  int bottom, const RegionSpan *spans, int count, std::vector<quint32> &mask)
+{
+    const int left = spans[0].left;
+    const int right = spans[count - 1].right;
+    const int width = right - left;
+    mask.assign(std::size_t(width), 0u);
+    for (int i = 0; i < count; ++i)
+        std::fill(mask.begin() + (spans[i].left - left), mask.begin() + (spans[i].right - left), ~0u);
+    const quint32 *m = mask.data();
+    for (int y = top; y < bottom; ++y) {
+        auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y) + left;
+        const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y) + left;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= width; x += 4) {
+            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + x));
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
+                             _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
+        }
+#endif
+        for (; x < width; ++x)
+            dst[x] = (src[x] & m[x]) | (dst[x] & ~m[x]);
+    }
+}
+
+} // namespace
+
+void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &region)
+{
+    if (region.isEmpty() || screen.isNull() || picture.isNull())
+        return;
+    const int w = std::min(screen.width(), picture.width());
+    const int h = std::min(screen.height(), picture.height());
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (!copiesStraight(screen.format(), picture.format())) {
+        QPainter painter(&screen);
+        painter.setClipRegion(region.toQRegion());
+        painter.drawImage(0, 0, picture);
+        return;
+    }
+
+    uchar *dstBase = screen.bits();
+    const uchar *srcBase = picture.constBits();
+    const qsizetype dstStride = screen.bytesPerLine();
+    const qsizetype srcStride = picture.bytesPerLine();
+    const auto &all = region.spans();
+    std::vector<RegionSpan> cut;
+    std::vector<quint32> mask;
+    for (const RegionBand &band : region.bands()) {
+        const int top = std::max(band.top, 0);
+        const int bottom = std::min(band.bottom, h);
+        if (top >= bottom)
+            continue;
+        // The band's spans cut to the width both images share.
+        cut.clear();
+        int covered = 0;
+        for (int i = 0; i < band.count; ++i) {
+            const RegionSpan &s = all[std::size_t(band.first + i)];
+            const int l = std::max(s.left, 0);
+            const int r = std::min(s.right, w);
+            if (l < r) {
+                cut.push_back({l, r});
+                covered += r - l;
+            }
+        }
+        if (cut.empty())
+            continue;
+        // Measured on full-screen frames: one copy call per span wins down to spans of about
+        // eight pixels; below that a masked pass over the band's width is faster.
+        const int count = int(cut.size());
+        if (count <= 2 || covered >= 8 * count)
+            copySpans(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count);
+        else
+            selectByMask(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count, mask);
+    }
+}
