@@ -90,11 +90,11 @@ EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
 
 bool EffectRegion::contains(int x, int y) const
 {
-    auto it = std::upper_bound(bands_.begin(), bands_.end(), y,
+    auto it = std::upper_bound(m_bands.begin(), m_bands.end(), y,
                                [](int v, const RegionBand &b) { return v < b.bottom; });
-    if (it == bands_.end() || it->top > y)
+    if (it == m_bands.end() || it->top > y)
         return false;
-    const RegionSpan *first = spans_.data() + it->first;
+    const RegionSpan *first = m_spans.data() + it->first;
     const RegionSpan *last = first + it->count;
     auto s = std::upper_bound(first, last, x, [](int v, const RegionSpan &sp) { return v < sp.right; });
     return s != last && s->left <= x;
@@ -103,10 +103,10 @@ bool EffectRegion::contains(int x, int y) const
 std::int64_t EffectRegion::area() const
 {
     std::int64_t total = 0;
-    for (const RegionBand &b : bands_) {
+    for (const RegionBand &b : m_bands) {
         std::int64_t row = 0;
         for (int i = 0; i < b.count; ++i)
-            row += spans_[b.first + i].right - spans_[b.first + i].left;
+            row += m_spans[b.first + i].right - m_spans[b.first + i].left;
         total += row * (b.bottom - b.top);
     }
     return total;
@@ -114,23 +114,23 @@ std::int64_t EffectRegion::area() const
 
 QRect EffectRegion::boundingRect() const
 {
-    if (bands_.empty())
+    if (m_bands.empty())
         return {};
     int left = INT_MAX, right = INT_MIN;
-    for (const RegionBand &b : bands_) {
-        left = std::min(left, spans_[b.first].left);
-        right = std::max(right, spans_[b.first + b.count - 1].right);
+    for (const RegionBand &b : m_bands) {
+        left = std::min(left, m_spans[b.first].left);
+        right = std::max(right, m_spans[b.first + b.count - 1].right);
     }
-    return QRect(QPoint(left, bands_.front().top), QPoint(right - 1, bands_.back().bottom - 1));
+    return QRect(QPoint(left, m_bands.front().top), QPoint(right - 1, m_bands.back().bottom - 1));
 }
 
 std::vector<QRect> EffectRegion::rects() const
 {
     std::vector<QRect> out;
-    out.reserve(spans_.size());
-    for (const RegionBand &b : bands_)
+    out.reserve(m_spans.size());
+    for (const RegionBand &b : m_bands)
         for (int i = 0; i < b.count; ++i) {
-            const RegionSpan &s = spans_[b.first + i];
+            const RegionSpan &s = m_spans[b.first + i];
             out.emplace_back(s.left, b.top, s.right - s.left, b.bottom - b.top);
         }
     return out;
@@ -166,15 +166,15 @@ EffectRegion EffectRegion::subtracted(const EffectRegion &other) const
 
 bool EffectRegion::operator==(const EffectRegion &other) const
 {
-    if (bands_.size() != other.bands_.size())
+    if (m_bands.size() != other.m_bands.size())
         return false;
-    for (std::size_t i = 0; i < bands_.size(); ++i) {
-        const RegionBand &a = bands_[i];
-        const RegionBand &b = other.bands_[i];
+    for (std::size_t i = 0; i < m_bands.size(); ++i) {
+        const RegionBand &a = m_bands[i];
+        const RegionBand &b = other.m_bands[i];
         if (a.top != b.top || a.bottom != b.bottom || a.count != b.count)
             return false;
-        if (!std::equal(spans_.begin() + a.first, spans_.begin() + a.first + a.count,
-                        other.spans_.begin() + b.first))
+        if (!std::equal(m_spans.begin() + a.first, m_spans.begin() + a.first + a.count,
+                        other.m_spans.begin() + b.first))
             return false;
     }
     return true;
@@ -187,8 +187,8 @@ void RegionWriter::addBand(int top, int bottom, const RegionSpan *spans, int cou
 {
     if (count <= 0 || bottom <= top)
         return;
-    auto &bands = region_.bands_;
-    auto &all = region_.spans_;
+    auto &bands = m_region.m_bands;
+    auto &all = m_region.m_spans;
     if (!bands.empty()) {
         RegionBand &last = bands.back();
         if (last.bottom == top && last.count == count
@@ -203,7 +203,7 @@ void RegionWriter::addBand(int top, int bottom, const RegionSpan *spans, int cou
 
 EffectRegion RegionWriter::take()
 {
-    EffectRegion out = std::move(region_);
-    region_ = EffectRegion();
+    EffectRegion out = std::move(m_region);
+    m_region = EffectRegion();
     return out;
 }

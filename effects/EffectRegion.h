@@ -29,15 +29,15 @@ class EffectRegion {
 public:
     EffectRegion() = default;
 
-    bool isEmpty() const { return bands_.empty(); }
+    bool isEmpty() const { return m_bands.empty(); }
     bool contains(int x, int y) const;
     // Number of pixels in the region.
     std::int64_t area() const;
     // Smallest rectangle holding the region (empty for an empty region).
     QRect boundingRect() const;
 
-    const std::vector<RegionBand> &bands() const { return bands_; }
-    const std::vector<RegionSpan> &spans() const { return spans_; }
+    const std::vector<RegionBand> &bands() const { return m_bands; }
+    const std::vector<RegionSpan> &spans() const { return m_spans; }
 
     // One rectangle per band and span; they do not overlap.
     std::vector<QRect> rects() const;
@@ -52,8 +52,8 @@ public:
 
 private:
     friend class RegionWriter;
-    std::vector<RegionBand> bands_;
-    std::vector<RegionSpan> spans_;
+    std::vector<RegionBand> m_bands;
+    std::vector<RegionSpan> m_spans;
 };
 
 // Appends bands from top to bottom; merges a band into the one above it when they touch
@@ -65,7 +65,7 @@ public:
     EffectRegion take();
 
 private:
-    EffectRegion region_;
+    EffectRegion m_region;
 };
 
 // Appends [left, right) to spans kept in left order, joining it to the last span when they

@@ -170,41 +170,41 @@ void rasterizeRoundRect(int x1, int y1, int x2, int y2, int ew, int eh, int rowF
 // RectUnion
 
 RectUnion::RectUnion(const QRect &bounds)
-    : bl_(bounds.left()), bt_(bounds.top()), br_(bounds.left() + bounds.width()),
-      bb_(bounds.top() + bounds.height())
+    : m_bl(bounds.left()), m_bt(bounds.top()), m_br(bounds.left() + bounds.width()),
+      m_bb(bounds.top() + bounds.height())
 {
 }
 
 void RectUnion::add(int left, int top, int right, int bottom)
 {
-    left = std::max(left, bl_);
-    top = std::max(top, bt_);
-    right = std::min(right, br_);
-    bottom = std::min(bottom, bb_);
+    left = std::max(left, m_bl);
+    top = std::max(top, m_bt);
+    right = std::min(right, m_br);
+    bottom = std::min(bottom, m_bb);
     if (right <= left || bottom <= top)
         return;
-    rects_.push_back({left, top, right, bottom});
+    m_rects.push_back({left, top, right, bottom});
 }
 
 EffectRegion RectUnion::region() const
 {
     RegionWriter writer;
-    if (rects_.empty())
+    if (m_rects.empty())
         return writer.take();
 
     // Band edges: every distinct top and bottom, found by marking rows of the bounds.
-    const int rows = bb_ - bt_;
+    const int rows = m_bb - m_bt;
     std::vector<unsigned char> isEdge(std::size_t(rows) + 1, 0);
     std::vector<int> perTop(std::size_t(rows) + 1, 0);
-    for (const Box &r : rects_) {
-        isEdge[std::size_t(r.top - bt_)] = 1;
-        isEdge[std::size_t(r.bottom - bt_)] = 1;
-        ++perTop[std::size_t(r.top - bt_)];
+    for (const Box &r : m_rects) {
+        isEdge[std::size_t(r.top - m_bt)] = 1;
+        isEdge[std::size_t(r.bottom - m_bt)] = 1;
+        ++perTop[std::size_t(r.top - m_bt)];
     }
     std::vector<int> edges;
     for (int i = 0; i <= rows; ++i)
         if (isEdge[std::size_t(i)])
-            edges.push_back(bt_ + i);
+            edges.push_back(m_bt + i);
 
     // Rectangles in the order they enter the sweep: by top (a stable counting sort keeps
     // the order they were added in, which is mostly left to right already), then by left.
@@ -214,11 +214,11 @@ EffectRegion RectUnion::region() const
         c = sum;
         sum += n;
     }
-    std::vector<Box> byTop(rects_.size());
+    std::vector<Box> byTop(m_rects.size());
     {
         std::vector<int> fill(perTop);
-        for (const Box &r : rects_)
-            byTop[std::size_t(fill[std::size_t(r.top - bt_)]++)] = r;
+        for (const Box &r : m_rects)
+            byTop[std::size_t(fill[std::size_t(r.top - m_bt)]++)] = r;
     }
     const auto byLeft = [](const Box &a, const Box &b) { return a.left < b.left; };
     for (int i = 0; i < rows; ++i) {
@@ -262,58 +262,58 @@ EffectRegion RectUnion::region() const
 // ShapeUnion
 
 ShapeUnion::ShapeUnion(const QRect &bounds)
-    : bl_(bounds.left()), bt_(bounds.top()), br_(bounds.left() + bounds.width()),
-      bb_(bounds.top() + bounds.height())
+    : m_bl(bounds.left()), m_bt(bounds.top()), m_br(bounds.left() + bounds.width()),
+      m_bb(bounds.top() + bounds.height())
 {
 }
 
 void ShapeUnion::addSpan(int y, double left, double right)
 {
-    const int l = std::max(pixelEdge(left), bl_);
-    const int r = std::min(pixelEdge(right), br_);
+    const int l = std::max(pixelEdge(left), m_bl);
+    const int r = std::min(pixelEdge(right), m_br);
     if (l < r)
-        spans_.push_back({y, l, r});
+        m_spans.push_back({y, l, r});
 }
 
 void ShapeUnion::addPolygon(const QPoint *points, int count)
 {
-    rasterizePolygon(points, count, bt_, bb_,
+    rasterizePolygon(points, count, m_bt, m_bb,
                      [this](int y, double l, double r) { addSpan(y, l, r); });
 }
 
 void ShapeUnion::addRoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight)
 {
-    rasterizeRoundRect(x1, y1, x2, y2, ellipseWidth, ellipseHeight, bt_, bb_,
+    rasterizeRoundRect(x1, y1, x2, y2, ellipseWidth, ellipseHeight, m_bt, m_bb,
                        [this](int y, double l, double r) { addSpan(y, l, r); });
 }
 
 void ShapeUnion::addRect(int left, int top, int right, int bottom)
 {
-    left = std::max(left, bl_);
-    right = std::min(right, br_);
+    left = std::max(left, m_bl);
+    right = std::min(right, m_br);
     if (right <= left)
         return;
-    for (int y = std::max(top, bt_); y < std::min(bottom, bb_); ++y)
-        spans_.push_back({y, left, right});
+    for (int y = std::max(top, m_bt); y < std::min(bottom, m_bb); ++y)
+        m_spans.push_back({y, left, right});
 }
 
 EffectRegion ShapeUnion::region() const
 {
     RegionWriter writer;
-    if (spans_.empty())
+    if (m_spans.empty())
         return writer.take();
     // Bucket the spans by row (counting sort), then sort and merge each row.
-    const int rows = bb_ - bt_;
+    const int rows = m_bb - m_bt;
     std::vector<int> start(std::size_t(rows) + 1, 0);
-    for (const RowSpan &s : spans_)
-        ++start[std::size_t(s.y - bt_) + 1];
+    for (const RowSpan &s : m_spans)
+        ++start[std::size_t(s.y - m_bt) + 1];
     for (int i = 0; i < rows; ++i)
         start[i + 1] += start[i];
-    std::vector<RegionSpan> sorted(spans_.size());
+    std::vector<RegionSpan> sorted(m_spans.size());
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
-        for (const RowSpan &s : spans_)
-            sorted[fill[s.y - bt_]++] = {s.left, s.right};
+        for (const RowSpan &s : m_spans)
+            sorted[fill[s.y - m_bt]++] = {s.left, s.right};
     }
     std::vector<RegionSpan> row;
     for (int i = 0; i < rows; ++i) {
@@ -326,7 +326,7 @@ EffectRegion ShapeUnion::region() const
                 std::sort(row.begin(), row.end(), byLeft);
             mergeSorted(row);
         }
-        writer.addBand(bt_ + i, bt_ + i + 1, row.data(), int(row.size()));
+        writer.addBand(m_bt + i, m_bt + i + 1, row.data(), int(row.size()));
     }
     return writer.take();
 }

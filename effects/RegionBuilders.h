@@ -15,15 +15,15 @@ public:
     explicit RectUnion(const QRect &bounds);
     void add(int left, int top, int right, int bottom);
     void add(const QRect &r) { add(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
-    bool isEmpty() const { return rects_.empty(); }
+    bool isEmpty() const { return m_rects.empty(); }
     EffectRegion region() const;
 
 private:
     struct Box {
         int left, top, right, bottom;
     };
-    int bl_, bt_, br_, bb_;
-    std::vector<Box> rects_;
+    int m_bl, m_bt, m_br, m_bb;
+    std::vector<Box> m_rects;
 };
 
 // Union of shapes given row by row: polygons (each filled on its own with the winding
@@ -42,8 +42,8 @@ private:
         int y, left, right;
     };
     void addSpan(int y, double left, double right);
-    int bl_, bt_, br_, bb_;
-    std::vector<RowSpan> spans_;
+    int m_bl, m_bt, m_br, m_bb;
+    std::vector<RowSpan> m_spans;
 };
 
 // Region of one polygon, winding fill.
