@@ -52,6 +52,29 @@ int Random(int n);
 
 // Gives Image 32 bits per pixel (blue, green, red, fourth byte) unless it has them.
 void Ensure32(QImage &Image);
+// Image itself (shared, not copied) when it has those 32 bits per pixel, else a converted
+// copy. The frame renderer converts once per frame so that no primitive has to.
+QImage As32(const QImage &Image);
+
+// The part of the images the primitives wrote while a DrawnArea lives on this thread: the
+// bounding box of every destination rectangle, after clipping. Every primitive below that
+// writes pixels adds to it; the frame renderer uses it to restore and send only what an
+// effect touched. Recordings nest: an inner one does not add to the outer.
+class DrawnArea {
+public:
+    DrawnArea();
+    ~DrawnArea();
+    DrawnArea(const DrawnArea &) = delete;
+    DrawnArea &operator=(const DrawnArea &) = delete;
+    const QRect &rect() const { return m_rect; }
+
+private:
+    friend void NoteDrawn(int, int, int, int);
+    QRect m_rect;
+    DrawnArea *m_outer;
+};
+// Adds the columns left..right-1 of the rows top..bottom-1 to this thread's recording.
+void NoteDrawn(int left, int top, int right, int bottom);
 // Copies Source over Target at (0, 0): same-sized images of the same format block by block,
 // others through a painter that converts.
 void CopyImage(QImage &Target, const QImage &Source);

@@ -426,7 +426,10 @@ void TCustomImageShow::PrepareTransition()
     old.fill(FColor);
     {
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
-        FrameBitmap = QImage(PicWidth, PicHeight, FrameFormat);
+        // A frame of the same size is reused: it is overwritten below, and a new one would
+        // cost its pages' faults on every transition.
+        if (FrameBitmap.size() != whole.size() || FrameBitmap.format() != FrameFormat)
+            FrameBitmap = QImage(PicWidth, PicHeight, FrameFormat);
         FrameSize = FrameBitmap.size();
     }
     CalcPicRect();
@@ -474,7 +477,11 @@ void TCustomImageShow::PrepareTransition()
         // between never shows uninitialised pixels.
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         CopyImage(FrameBitmap, old);
+        FrameTouched = QRect();
     }
+    // The first frame is sent whole: the window may not show the old screen as it is here
+    // (placed anew, or stretched).
+    HandOff.MarkDirty(whole);
     {
         std::lock_guard<std::recursive_mutex> g(OldScreenLock);
         OldScreen = std::move(old);
@@ -634,19 +641,31 @@ void TCustomImageShow::RenderFrame()
 {
     std::lock_guard<std::recursive_mutex> pictureLock(NewPictureLock);
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    const QRect R(0, 0, PicWidth, PicHeight);
     {
+        // Only what the last frame touched needs the old screen back; the rest still has it.
         std::lock_guard<std::recursive_mutex> oldLock(OldScreenLock);
-        CopyImage(FrameBitmap, OldScreen);
+        if (FrameTouched.contains(R))
+            CopyImage(FrameBitmap, OldScreen);
+        else if (!FrameTouched.isEmpty())
+            Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
     }
     DoBeforeNewFrame(NewPicture, FrameBitmap);
-    const QRect R(0, 0, PicWidth, PicHeight);
     const int progress = Progress(), style = Style();
+    QRect drawn = R;
     if (style == 0 && progress > 0 && progress < 100)
         DoCustomDraw(NewPicture, FrameBitmap);
     else
-        DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
-    HandOff.MarkDirty(R);
+        drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
     DoAfterNewFrame(NewPicture, FrameBitmap);
+    // A host's handler may draw anywhere.
+    if (OnBeforeNewFrame || OnAfterNewFrame)
+        drawn = R;
+    // The frame differs from the one before only where either of them was drawn. A frame
+    // like the one before is still painted (one pixel): the animation paces on paints.
+    const QRect changed = drawn | FrameTouched;
+    HandOff.MarkDirty(changed.isEmpty() ? QRect(0, 0, 1, 1) & R : changed);
+    FrameTouched = drawn;
 }
 
 void TCustomImageShow::PaintFramePending()

@@ -200,6 +200,8 @@ private:
     // BackBuffer. FrameLock is taken before all of them. The frame handlers run under
     // FrameBitmap's lock, so painting takes it first too: a handler may look at BackBuffer.
     QImage FrameBitmap;
+    // Outside this part FrameBitmap holds OldScreen (under FrameBitmap's lock).
+    QRect FrameTouched;
     QImage BackBuffer;
     QImage OldScreen;
     QImage NewPicture;

@@ -39,14 +39,20 @@ std::optional<int> EffectNumberOf(const QString &Name)
     return std::nullopt;
 }
 
-void DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
 {
+    DrawnArea drawn;
     if (Progress >= 100) {
         CopyImage(Screen, Picture);
     } else if (Progress > 0) {
-        if (const TEffectProc proc = EffectProcOf(Style))
-            proc(Screen, Picture, QRect(0, 0, Picture.width(), Picture.height()), Step, Progress);
+        if (const TEffectProc proc = EffectProcOf(Style)) {
+            // The formats are settled once here: the primitives then find 32-bit images and
+            // a picture in another format is converted once per frame, not once per call.
+            Ensure32(Screen);
+            proc(Screen, As32(Picture), QRect(0, 0, Picture.width(), Picture.height()), Step, Progress);
+        }
     }
+    return drawn.rect() & Screen.rect();
 }
 
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress)

@@ -34,7 +34,8 @@ std::optional<int> EffectNumberOf(const QString &Name);
 
 // One frame of a transition drawn into Screen, which holds the old screen: nothing more at
 // Progress 0 (and for a Style without a procedure), the whole Picture at 100, the effect
-// in between.
-void DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
+// in between. Returns the part of Screen it may have changed; outside it Screen is as it
+// was.
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
 // The same frame as a new image, from the old screen and the new picture.
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);

@@ -1,18 +1,24 @@
-// Transitions of a 1920x1080 picture in a full-size offscreen window, as the runtime plays
-// them (aligned to the window, Center, black Color, default Step 4 and Delay 40), one
-// benchmark per effect that the creator offers. Reports per transition: frames rendered,
-// frames painted, the transition's duration from Execute to OnStop, and the mean cost of
-// rendering one frame (animation thread) and of painting it (GUI thread).
+// Transitions of a full-screen picture in a full-size window, as the runtime plays them
+// (aligned to the window, Center, black Color, default Step 4 and Delay 40), one benchmark
+// per effect that the creator offers. Reports per transition: frames rendered, frames
+// painted, the transition's duration from Execute to OnStop, the mean time of painting one
+// frame (GUI thread), and the processor time of the whole transition: this process, and
+// the X server's when NUVIRA_X_PID names it. No frame handler is set, since a handler
+// makes the control paint whole frames.
 //
+// The picture is 1920x1080, or the screen's size on a real display:
 //   imageshow_bench                      every offered effect at Delay 40
 //   imageshow_bench --benchmark_filter=FrameCost   the machinery's own cost per frame (Delay 0)
+//   bench/effects/transition-cpu.sh BUILD [WxH]   the same under a private Xvfb, X included
 #include "effects/ImageShow.h"
 #include "package/PackageFormat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +29,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +48,39 @@ QImage Picture(int w, int h, int seed)
                           ((x / 64 + y / 64) % 2) ? 200 - seed * 60 : 40 + seed * 60);
     }
     return image;
+}
+
+// Processor time of this process, in milliseconds.
+double ProcessCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Processor time of the X server named by NUVIRA_X_PID, in milliseconds; 0 without one.
+double ServerCpuMs()
+{
+    static const QByteArray pid = qgetenv("NUVIRA_X_PID");
+    if (pid.isEmpty())
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and
+    // 13th of them.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return 0;
+    return (f[11].toDouble() + f[12].toDouble()) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+QSize StageSize()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QGuiApplication::primaryScreen()->size();
+    return QSize(1920, 1080);
 }
 
 // Times every paint of the control.
@@ -64,30 +106,27 @@ struct Stage {
     QImage pictures[2];
     int next = 0;
     std::atomic<int> frames{0};
-    std::atomic<long long> renderNs{0};
-    Clock::time_point frameStart;
     Clock::time_point firstFrame, lastFrame; // written by the animation thread, read after it ended
+    double cpuMs = 0, serverMs = 0; // of the last transition
 
     Stage()
     {
-        window.resize(1920, 1080);
+        const QSize size = StageSize();
+        window.resize(size);
         show = new TimedShow(&window);
         show->SetAlign(alClient);
         show->SetCenter(true);
         show->SetColor(Qt::black);
-        show->OnBeforeNewFrame = [this](TCustomImageShow *, const QImage &, QImage &) {
-            frameStart = Clock::now();
-        };
-        show->OnAfterNewFrame = [this](TCustomImageShow *, const QImage &, QImage &) {
+        // OnProgress follows every rendered frame and draws nothing.
+        show->OnProgress = [this](TCustomImageShow *) {
             const auto now = Clock::now();
-            renderNs += std::chrono::duration_cast<std::chrono::nanoseconds>(now - frameStart).count();
             if (frames++ == 0)
                 firstFrame = now;
             lastFrame = now;
         };
-        pictures[0] = Picture(1920, 1080, 0);
-        pictures[1] = Picture(1920, 1080, 1);
-        window.show();
+        pictures[0] = Picture(size.width(), size.height(), 0);
+        pictures[1] = Picture(size.width(), size.height(), 1);
+        window.showFullScreen();
         QEventLoop settle;
         QTimer::singleShot(100, &settle, &QEventLoop::quit);
         settle.exec();
@@ -97,7 +136,6 @@ struct Stage {
     double Transition(int style)
     {
         frames = 0;
-        renderNs = 0;
         show->paintNs = 0;
         show->paints = 0;
         show->SetStyle(style);
@@ -109,11 +147,18 @@ struct Stage {
             end = Clock::now();
             loop.quit();
         };
+        const double cpu0 = ProcessCpuMs(), server0 = ServerCpuMs();
         const auto start = Clock::now();
         show->Execute();
         if (show->Busy())
             loop.exec();
         show->OnStop = nullptr;
+        // The X server finishes drawing the last frame after it was sent.
+        QEventLoop settle;
+        QTimer::singleShot(20, &settle, &QEventLoop::quit);
+        settle.exec();
+        cpuMs = ProcessCpuMs() - cpu0;
+        serverMs = ServerCpuMs() - server0;
         return std::chrono::duration<double>(end - start).count();
     }
 };
@@ -136,6 +181,7 @@ struct Figures {
     double seconds;
     int frames;
     double periodMs;
+    double cpuMs; // this process and the X server
 };
 std::map<int, Figures> &Results()
 {
@@ -150,7 +196,8 @@ void Report(benchmark::State &state, Stage &stage, double seconds)
     state.counters["frames"] = frames;
     state.counters["painted"] = stage.show->paints.load();
     state.counters["duration_s"] = seconds;
-    state.counters["render_ms"] = frames ? stage.renderNs.load() / 1e6 / frames : 0;
+    state.counters["cpu_ms"] = stage.cpuMs;
+    state.counters["x_cpu_ms"] = stage.serverMs;
     state.counters["paint_ms"] = stage.show->paints ? stage.show->paintNs.load() / 1e6 / stage.show->paints : 0;
     // Mean time from one frame to the next (the Delay slot each frame gets on screen).
     state.counters["period_ms"] =
@@ -168,7 +215,8 @@ void BM_Transition(benchmark::State &state)
         Report(state, stage, seconds);
         const int frames = stage.frames.load();
         Results()[style] = {seconds, frames,
-                            frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0};
+                            frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0,
+                            stage.cpuMs + stage.serverMs};
     }
 }
 
@@ -232,6 +280,18 @@ int main(int argc, char **argv)
         for (const auto &[style, f] : Results())
             if (f.frames != 25 || f.seconds < 1.0 || f.seconds > 1.1)
                 std::printf("  effect %d: %d frames in %.3f s\n", style, f.frames, f.seconds);
+        double cpu = 0, seconds = 0, worst = 0;
+        int worstStyle = 0;
+        for (const auto &[style, f] : Results()) {
+            cpu += f.cpuMs;
+            seconds += f.seconds;
+            if (f.cpuMs > worst)
+                worst = f.cpuMs, worstStyle = style;
+        }
+        std::printf("processor time per transition (%s): mean %.0f ms, %.1f %% of a core while transitions run;"
+                    " most: effect %d, %.0f ms\n",
+                    qEnvironmentVariableIsEmpty("NUVIRA_X_PID") ? "this process" : "this process and the X server",
+                    cpu / Results().size(), 100 * cpu / 1000 / seconds, worstStyle, worst);
     }
     return 0;
 }

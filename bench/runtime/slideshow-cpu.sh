@@ -85,8 +85,11 @@ make_package 1920x1080 5
 start_xvfb 1920x1080
 start_saver 1920x1080-5
 saver=$(cpu_over_run)
+# The saver removes what it extracted when it ends: keep a copy for feh.
+mkdir "$WORK/extracted"
+cp "$WORK/run-1920x1080-5/nuvira/"*/fpics*.jpg "$WORK/extracted/"
 stop_saver
-mapfile -t extracted < <(ls "$WORK/run-1920x1080-5/nuvira/"fpics*.jpg | sort -V)
+mapfile -t extracted < <(ls "$WORK/extracted/"fpics*.jpg | sort -V)
 feh -F -Z --slideshow-delay 5 "${extracted[@]}" >/dev/null 2>&1 &
 RUN_PID=$!
 until xdotool search --onlyvisible --class feh >/dev/null 2>&1; do sleep 0.05; done
