@@ -423,7 +423,6 @@ void TCustomImageShow::PrepareTransition()
     const QRect whole(0, 0, PicWidth, PicHeight);
 
     QImage old(PicWidth, PicHeight, FrameFormat);
-    old.fill(FColor);
     {
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         // A frame of the same size is reused: it is overwritten below, and a new one would
@@ -445,6 +444,11 @@ void TCustomImageShow::PrepareTransition()
             PaintBackground(p, client);
             BackBufferOffScreen = true;
         }
+        // Color shows where the last screen does not cover the old screen. A one-to-one
+        // copy of an S that lies on BackBuffer covers all of it.
+        const bool covered = !BackBuffer.isNull() && S.size() == whole.size() && BackBuffer.rect().contains(S);
+        if (!covered)
+            old.fill(FColor);
         if (!BackBuffer.isNull() && !S.isEmpty()) {
             QPainter p(&old);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -460,8 +464,9 @@ void TCustomImageShow::PrepareTransition()
         }
     }
 
-    QImage picture = FPicture.format() == FrameFormat ? FPicture.copy()
-                                                      : FPicture.convertToFormat(FrameFormat);
+    // Shared, not copied: the worker only reads it, and a later change of Picture on this
+    // thread makes Picture a copy of its own first.
+    QImage picture = FPicture.format() == FrameFormat ? FPicture : FPicture.convertToFormat(FrameFormat);
     if (picture.isNull()) {
         picture = QImage(PicWidth, PicHeight, FrameFormat);
         picture.fill(FColor);
@@ -696,21 +701,26 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
     if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
         return target;
     // BackBuffer holds what the window shows: only the pixels that differ need a paint.
+    // Columns l..r (relative to the area) already hold a difference; a row that differs
+    // only widens them where it differs outside, so only the margins are scanned.
     const int w = area.width();
-    int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
+    int top = -1, bottom = -1, l = w, r = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
         const auto *frame = reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())) +
                             (area.left() - FPicRect.left());
         if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
             continue;
-        int l = 0, rr = w - 1;
-        while (shown[l] == frame[l])
-            ++l;
-        while (shown[rr] == frame[rr])
-            --rr;
-        left = std::min(left, area.left() + l);
-        right = std::max(right, area.left() + rr);
+        for (int x = 0; x < l; ++x)
+            if (shown[x] != frame[x]) {
+                l = x;
+                break;
+            }
+        for (int x = w - 1; x > r; --x)
+            if (shown[x] != frame[x]) {
+                r = x;
+                break;
+            }
         if (top < 0)
             top = y;
         bottom = y;
@@ -719,7 +729,7 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
     // paces on paints.
     if (top < 0)
         return QRect(area.topLeft(), QSize(1, 1));
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(area.left() + l, top), QPoint(area.left() + r, bottom));
 }
 
 void TCustomImageShow::EnsureBackBufferSize()

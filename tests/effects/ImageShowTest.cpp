@@ -994,6 +994,24 @@ TEST_F(ImageShowTest, ASmallerPictureReplacesTheOldOneAroundItWithTheBackground)
     show->Stop();
 }
 
+TEST_F(ImageShowTest, ALargerPictureStartsFromTheLastScreenWithTheBackgroundAroundIt)
+{
+    show->SetThreaded(false);
+    show->SetCenter(true);
+    show->SetPicture(Solid(80, 60, Red));
+    show->Execute();
+    QTest::qWait(10);
+    show->SetManual(true);
+    show->SetPicture(Solid(120, 90, Green)); // placed at (-20, -15): larger than the window
+    show->Execute();
+    const QImage old = rec.StartScreen();
+    ASSERT_EQ(old.size(), QSize(120, 90));
+    EXPECT_TRUE(AllOf(old.copy(20, 15, 80, 60), Red)) << "the last screen, where the window showed it";
+    EXPECT_TRUE(AllOf(old.copy(0, 0, 120, 15), Blue)) << "beyond the window: the background";
+    EXPECT_TRUE(AllOf(old.copy(100, 15, 20, 75), Blue));
+    show->Stop();
+}
+
 TEST_F(ImageShowTest, ResizingDuringATransitionKeepsItGoing)
 {
     show->SetManual(true);
