@@ -711,16 +711,19 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
                             (area.left() - FPicRect.left());
         if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
             continue;
-        for (int x = 0; x < l; ++x)
-            if (shown[x] != frame[x]) {
-                l = x;
-                break;
-            }
-        for (int x = w - 1; x > r; --x)
-            if (shown[x] != frame[x]) {
-                r = x;
-                break;
-            }
+        // memcmp passes over an equal margin far faster than a loop over its pixels.
+        if (l > 0 && std::memcmp(shown, frame, size_t(l) * 4) != 0)
+            for (int x = 0; x < l; ++x)
+                if (shown[x] != frame[x]) {
+                    l = x;
+                    break;
+                }
+        if (r < w - 1 && std::memcmp(shown + r + 1, frame + r + 1, size_t(w - 1 - r) * 4) != 0)
+            for (int x = w - 1; x > r; --x)
+                if (shown[x] != frame[x]) {
+                    r = x;
+                    break;
+                }
         if (top < 0)
             top = y;
         bottom = y;
