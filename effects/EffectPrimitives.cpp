@@ -96,10 +96,10 @@ DrawnArea::DrawnArea() : m_outer(recording) { recording = this; }
 
 DrawnArea::~DrawnArea() { recording = m_outer; }
 
-void NoteDrawn(int left, int top, int right, int bottom)
+void NoteDrawn(const TRect &R)
 {
-    if (recording && left < right && top < bottom)
-        recording->m_rect |= QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    if (recording && !R.empty())
+        recording->m_rect |= R.toQRect();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -244,7 +244,7 @@ void stretchCopy(QImage &Screen, int dx, int dy, int dw, int dh, const QImage &S
         lastSrc = sr;
         lastDst = drow;
     }
-    NoteDrawn(cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + int(rows.map.size()));
+    NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + int(rows.map.size())});
 }
 
 } // namespace
@@ -265,7 +265,7 @@ void CopyImage(QImage &Target, const QImage &Source)
 {
     if (Source.isNull() || Target.isNull())
         return;
-    NoteDrawn(0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height()));
+    NoteDrawn({0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())});
     if (Target.size() == Source.size() && Target.format() == Source.format() &&
         Target.bytesPerLine() == Source.bytesPerLine()) {
         std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
@@ -310,7 +310,7 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     const size_t bytes = size_t(right - left) * 4;
     for (int y = top; y < bottom; ++y)
         std::memcpy(dbase + y * dbpl + left * 4, sbase + y * sbpl + left * 4, bytes);
-    NoteDrawn(left, top, right, bottom);
+    NoteDrawn({left, top, right, bottom});
 }
 
 void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
@@ -325,7 +325,7 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
     if (rows.map.empty())
         return;
     const int nrows = int(rows.map.size());
-    NoteDrawn(cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows);
+    NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
     // Order the rows so that no source row is read after it was overwritten: when every
     // source row lies at or above its destination, go bottom-up; at or below, top-down.
     bool allAbove = true, allBelow = true;
@@ -436,7 +436,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     const qsizetype dbpl = Screen.bytesPerLine();
     const uchar *sbase = pic.constBits();
     const qsizetype sbpl = pic.bytesPerLine();
-    NoteDrawn(0, 0, w, h);
+    NoteDrawn({0, 0, w, h});
     // Memory order of a pixel is blue, green, red, fourth byte: the fourth byte is the top
     // byte of the little-endian 32-bit pixel and is kept from Screen.
     constexpr uint32_t KeepMask = 0xFF000000u;
@@ -545,7 +545,7 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
                 lo = std::min(lo, first[i]), hi = std::max(hi, last[i]);
         }
         if (lo <= hi)
-            NoteDrawn(int(lo), y0, int(hi) + 1, y0 + rows);
+            NoteDrawn({int(lo), y0, int(hi) + 1, y0 + rows});
         for (int64_t x0 = lo - lo % BlockCols; x0 <= hi; x0 += BlockCols) {
             for (int i = 0; i < rows; ++i) {
                 const int64_t from = std::max(first[i], x0), to = std::min(last[i], x0 + BlockCols - 1);

@@ -69,12 +69,12 @@ public:
     const QRect &rect() const { return m_rect; }
 
 private:
-    friend void NoteDrawn(int, int, int, int);
+    friend void NoteDrawn(const TRect &);
     QRect m_rect;
     DrawnArea *m_outer;
 };
-// Adds the columns left..right-1 of the rows top..bottom-1 to this thread's recording.
-void NoteDrawn(int left, int top, int right, int bottom);
+// Adds R (clipped already) to this thread's recording.
+void NoteDrawn(const TRect &R);
 // Copies Source over Target at (0, 0): same-sized images of the same format block by block,
 // others through a painter that converts.
 void CopyImage(QImage &Target, const QImage &Source);

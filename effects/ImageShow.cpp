@@ -650,10 +650,7 @@ void TCustomImageShow::RenderFrame()
     {
         // Only what the last frame touched needs the old screen back; the rest still has it.
         std::lock_guard<std::recursive_mutex> oldLock(OldScreenLock);
-        if (FrameTouched.contains(R))
-            CopyImage(FrameBitmap, OldScreen);
-        else if (!FrameTouched.isEmpty())
-            Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
+        Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
     }
     DoBeforeNewFrame(NewPicture, FrameBitmap);
     const int progress = Progress(), style = Style();

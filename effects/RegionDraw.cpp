@@ -77,8 +77,7 @@ void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &regi
     const int h = std::min(screen.height(), picture.height());
     if (w <= 0 || h <= 0)
         return;
-    const QRect drawn = region.boundingRect() & QRect(0, 0, w, h);
-    NoteDrawn(drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1);
+    NoteDrawn(TRect::fromQRect(region.boundingRect() & QRect(0, 0, w, h)));
 
     if (!copiesStraight(screen.format(), picture.format())) {
         QPainter painter(&screen);

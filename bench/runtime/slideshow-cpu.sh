@@ -17,28 +17,16 @@ BUILD="$(cd "$1" && pwd)/cli/nuvira-build"
 SECONDS_RUN="${2:-40}"
 HZ=$(getconf CLK_TCK)
 WORK="$(mktemp -d)"
-XVFB_PID=""
 RUN_PID=""
+source "$(dirname "$0")/../xvfb.sh"
 cleanup() {
   [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null && wait "$RUN_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
-
-# Starts a private Xvfb of size $1 and points DISPLAY at it.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset -s 0 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -1 "$WORK/display")"
-  for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && return; sleep 0.1; done
-  echo "cannot reach Xvfb" >&2
-  exit 1
-}
-stop_xvfb() { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; XVFB_PID=""; rm -f "$WORK/display"; }
 
 # Processor ticks (user + system) of a process, its ended threads included.
 ticks() {
