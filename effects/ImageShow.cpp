@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,8 @@ void TCustomImageShow::BeginDestroy()
         LoopWait->quit();
     if (AlignParent)
         AlignParent->removeEventFilter(this);
+    if (ExposeWatch)
+        ExposeWatch->removeEventFilter(this);
 }
 
 // ---- properties -------------------------------------------------------------------------
@@ -184,6 +187,12 @@ bool TCustomImageShow::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == AlignParent && e->type() == QEvent::Resize)
         ApplyAlign();
+    // Marked before the window handles the exposure, which then paints the control instead
+    // of showing the toolkit's older copy.
+    if (watched == ExposeWatch && e->type() == QEvent::Expose && StoreStale) {
+        StoreStale = false;
+        update();
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -440,6 +449,8 @@ void TCustomImageShow::PrepareTransition()
     {
         std::lock_guard<std::recursive_mutex> g(BackBufferLock);
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {
+            if (SharedBack)
+                SharedBack->waitRead();
             QPainter p(&BackBuffer);
             PaintBackground(p, client);
             BackBufferOffScreen = true;
@@ -676,7 +687,7 @@ void TCustomImageShow::PaintFramePending()
     const unsigned paintsBefore = PaintCount;
     if (!r.isEmpty() && !Painting && isVisible()) {
         const QRect target = BackBufferOffScreen ? rect() : ChangedArea(MapFrameRect(r));
-        if (!target.isEmpty())
+        if (!target.isEmpty() && !PutOnWindow(target))
             repaint(target);
     }
     // The paint signalled FrameEvent, and the worker may already be rendering the next
@@ -685,6 +696,60 @@ void TCustomImageShow::PaintFramePending()
     // still go on.
     if (PaintCount == paintsBefore)
         HandOff.FrameEvent.SetEvent();
+}
+
+bool TCustomImageShow::PutOnWindow(const QRect &area)
+{
+    // The toolkit paints until the window has shown BackBuffer whole once.
+    if (!SharedBack || BackBufferOffScreen)
+        return false;
+    QWidget *host = internalWinId() ? this : nativeParentWidget();
+    if (!host || !UncoveredOnWindow(area, host) || !SharedBack->suits(host->winId()))
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+        std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+        // A BackBuffer that was ever shared by value has become a copy of its own.
+        if (BackBuffer.constBits() != SharedBack->bits())
+            return false;
+        ComposeBackBuffer(area);
+        SharedBack->put(host->winId(), area, mapTo(host, area.topLeft()));
+    }
+    if (QWindow *w = host->windowHandle(); w != ExposeWatch) {
+        if (ExposeWatch)
+            ExposeWatch->removeEventFilter(this);
+        ExposeWatch = w;
+        if (w)
+            w->installEventFilter(this);
+    }
+    StoreStale = true;
+    ++PaintCount;
+    HandOff.FrameEvent.SetEvent();
+    return true;
+}
+
+bool TCustomImageShow::UncoveredOnWindow(const QRect &area, const QWidget *host) const
+{
+    const QWindow *window = host->windowHandle();
+    if (!window || !window->isExposed() || !isVisible() || !updatesEnabled() || devicePixelRatioF() != 1.0)
+        return false;
+    for (const QObject *o : children())
+        if (auto *w = qobject_cast<const QWidget *>(o);
+            w && !w->isWindow() && w->isVisible() && w->geometry().intersects(area))
+            return false;
+    // Siblings later in their parent's list lie above: the control's, and its parents' up
+    // to the native window.
+    for (const QWidget *w = this; w != host; w = w->parentWidget()) {
+        if (w->graphicsEffect())
+            return false;
+        const QObjectList &siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i)
+            if (auto *s = qobject_cast<const QWidget *>(siblings[i]);
+                s && !s->isWindow() && s->isVisible() && s->geometry().intersects(w->geometry()))
+                return false;
+    }
+    // The parents must not cut any of it off.
+    return QRegion(area).subtracted(visibleRegion()).isEmpty();
 }
 
 QRect TCustomImageShow::ChangedArea(const QRect &target)
@@ -738,58 +803,71 @@ void TCustomImageShow::EnsureBackBufferSize()
     if (BackBuffer.size() == size())
         return;
     if (width() <= 0 || height() <= 0) {
+        if (SharedBack)
+            SharedBack->waitRead();
         BackBuffer = QImage();
+        SharedBack.reset();
         return;
     }
-    // The last screen shown stays in the top-left corner; new area shows Color.
-    QImage resized(size(), FrameFormat);
+    // The last screen shown stays in the top-left corner; new area shows Color. Where the X
+    // server can read our memory, BackBuffer lives in memory shared with it.
+    std::unique_ptr<XShmImage> shared = XShmImage::create(size());
+    QImage resized = shared ? shared->image() : QImage(size(), FrameFormat);
     resized.fill(FColor);
     if (!BackBuffer.isNull()) {
         QPainter p(&resized);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, BackBuffer);
     }
+    if (SharedBack)
+        SharedBack->waitRead();
     BackBuffer = std::move(resized);
+    SharedBack = std::move(shared);
     BackBufferOffScreen = true;
 }
 
 void TCustomImageShow::Paint()
 {
-    const QRect R = rect();
-    const QRect area = PaintArea & R;
+    const QRect area = PaintArea & rect();
     EnsureBackBufferSize();
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
     if (BackBuffer.isNull() || area.isEmpty())
         return;
-    {
-        // Only the area being painted is composed: the rest of BackBuffer already is what
-        // the window shows.
-        QPainter canvas(&BackBuffer);
-        QRect target;
-        if (!FrameBitmap.isNull())
-            target = !FStretch ? QRect(FPicRect.topLeft(), FrameBitmap.size())
-                               : (FStretchFine ? FitRect(FPicRect, R) : R);
-        // The frame is opaque, so the background is only needed around it.
-        const QRegion around = QRegion(area).subtracted(QRegion(target));
-        if (!around.isEmpty()) {
-            canvas.setClipRegion(around);
-            PaintBackground(canvas, R);
-        }
-        if (!FrameBitmap.isNull()) {
-            canvas.setClipRect(area);
-            canvas.setCompositionMode(QPainter::CompositionMode_Source);
-            if (!FStretch)
-                canvas.drawImage(target.topLeft(), FrameBitmap);
-            else
-                canvas.drawImage(target, FrameBitmap);
-        }
-    }
+    ComposeBackBuffer(area);
     QPainter window(this);
     window.setCompositionMode(QPainter::CompositionMode_Source);
     window.drawImage(area.topLeft(), BackBuffer, area);
-    if (area == R)
+    if (area == rect())
         BackBufferOffScreen = false;
+}
+
+void TCustomImageShow::ComposeBackBuffer(const QRect &area)
+{
+    // The X server may still be reading the last screen put on the window.
+    if (SharedBack)
+        SharedBack->waitRead();
+    // Only the area being painted is composed: the rest of BackBuffer already is what the
+    // window shows.
+    const QRect R = rect();
+    QPainter canvas(&BackBuffer);
+    QRect target;
+    if (!FrameBitmap.isNull())
+        target = !FStretch ? QRect(FPicRect.topLeft(), FrameBitmap.size()) : (FStretchFine ? FitRect(FPicRect, R) : R);
+    // The frame is opaque, so the background is only needed around it.
+    const QRegion around = QRegion(area).subtracted(QRegion(target));
+    if (!around.isEmpty()) {
+        canvas.setClipRegion(around);
+        PaintBackground(canvas, R);
+    }
+    if (!FrameBitmap.isNull()) {
+        canvas.setClipRect(area);
+        canvas.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!FStretch)
+            canvas.drawImage(target.topLeft(), FrameBitmap);
+        else
+            canvas.drawImage(target, FrameBitmap);
+    }
 }
 
 void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)

@@ -13,6 +13,7 @@
 // handlers must be safe off the GUI thread and must be assigned before Execute.
 #include "effects/AnimateThread.h"
 #include "effects/EffectPrimitives.h"
+#include "platform/XShmImage.h"
 
 #include <QColor>
 #include <QEvent>
@@ -29,6 +30,7 @@
 
 class QEventLoop;
 class QPainter;
+class QWindow;
 class TCustomImageShow;
 
 // How BgPicture is drawn behind the frame.
@@ -182,6 +184,13 @@ private:
     bool RenderProgress(int value);
     void RenderFrame();
     void PaintFramePending(); // GUI thread: paints the frame area that a render left dirty
+    // Composes this area of BackBuffer from the background and the frame (both locks held).
+    void ComposeBackBuffer(const QRect &area);
+    // Paints the area by having the X server copy it from BackBuffer onto the window, past
+    // the toolkit's own copy of the window; false when that cannot be done here.
+    bool PutOnWindow(const QRect &area);
+    // Nothing lies over the area of the control on its native window.
+    bool UncoveredOnWindow(const QRect &area, const QWidget *host) const;
     // The part of target (window coordinates) where the frame differs from BackBuffer.
     QRect ChangedArea(const QRect &target);
     void PostToGui(QEvent::Type type); // from the animation thread
@@ -202,6 +211,9 @@ private:
     QImage FrameBitmap;
     // Outside this part FrameBitmap holds OldScreen (under FrameBitmap's lock).
     QRect FrameTouched;
+    // BackBuffer's pixels when they are shared with the X server (declared first, so that
+    // it outlives BackBuffer).
+    std::unique_ptr<XShmImage> SharedBack;
     QImage BackBuffer;
     QImage OldScreen;
     QImage NewPicture;
@@ -227,6 +239,10 @@ private:
     // BackBuffer was changed without being shown: the next frame is painted whole.
     bool BackBufferOffScreen = true;
     QRect PaintArea{0, 0, 1 << 20, 1 << 20}; // what the current paint covers
+    // Frames were put on the window past the toolkit, whose copy of the window is then
+    // older than the screen: an exposure must repaint the control rather than show that copy.
+    bool StoreStale = false;
+    QPointer<QWindow> ExposeWatch;
     bool Destroying = false;
     unsigned Generation = 0; // counts prepared transitions
     QEventLoop *LoopWait = nullptr;

@@ -1,8 +1,9 @@
 // Transitions of a full-screen picture in a full-size window, as the runtime plays them
 // (aligned to the window, Center, black Color, default Step 4 and Delay 40), one benchmark
-// per effect that the creator offers. Reports per transition: frames rendered, frames
-// painted, the transition's duration from Execute to OnStop, the mean time of painting one
-// frame (GUI thread), and the processor time of the whole transition: this process, and
+// per effect that the creator offers. Reports per transition: frames rendered, frames the
+// toolkit painted and its mean time per paint (GUI thread; on an X server the other frames
+// are put on the window directly), the transition's duration from Execute to OnStop, and
+// the processor time of the whole transition: this process, and
 // the X server's when NUVIRA_X_PID names it. No frame handler is set, since a handler
 // makes the control paint whole frames.
 //
@@ -194,7 +195,7 @@ void Report(benchmark::State &state, Stage &stage, double seconds)
     state.SetIterationTime(seconds);
     const int frames = stage.frames.load();
     state.counters["frames"] = frames;
-    state.counters["painted"] = stage.show->paints.load();
+    state.counters["toolkit_paints"] = stage.show->paints.load();
     state.counters["duration_s"] = seconds;
     state.counters["cpu_ms"] = stage.cpuMs;
     state.counters["x_cpu_ms"] = stage.serverMs;
