@@ -1,5 +1,7 @@
 #include "effects/EffectPrimitives.h"
 
+#include "effects/FrameRestore.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -244,7 +246,9 @@ void stretchCopy(QImage &Screen, int dx, int dy, int dw, int dh, const QImage &S
         lastSrc = sr;
         lastDst = drow;
     }
-    NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + int(rows.map.size())});
+    const TRect written{cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + int(rows.map.size())};
+    NoteDrawn(written);
+    NoteCovered(Screen, written);
 }
 
 } // namespace
@@ -265,15 +269,17 @@ void CopyImage(QImage &Target, const QImage &Source)
 {
     if (Source.isNull() || Target.isNull())
         return;
-    NoteDrawn({0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())});
+    const TRect written{0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())};
+    NoteDrawn(written);
     if (Target.size() == Source.size() && Target.format() == Source.format() &&
         Target.bytesPerLine() == Source.bytesPerLine()) {
         std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
-        return;
+    } else {
+        QPainter p(&Target);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, Source);
     }
-    QPainter p(&Target);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, Source);
+    NoteCovered(Target, written);
 }
 
 void CopyRect(QImage &Screen, const TRect &D, const QImage &Source, const TRect &S)
@@ -311,6 +317,7 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     for (int y = top; y < bottom; ++y)
         std::memcpy(dbase + y * dbpl + left * 4, sbase + y * sbpl + left * 4, bytes);
     NoteDrawn({left, top, right, bottom});
+    NoteCovered(Screen, {left, top, right, bottom});
 }
 
 void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
@@ -325,6 +332,7 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
     if (rows.map.empty())
         return;
     const int nrows = int(rows.map.size());
+    NeedOldScreen(Screen);
     NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
     // Order the rows so that no source row is read after it was overwritten: when every
     // source row lies at or above its destination, go bottom-up; at or below, top-down.
@@ -410,6 +418,7 @@ void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool Mirr
     const QImage *src = &source32(Source, tmp);
     QImage aside;
     if (src->constBits() == Screen.constBits()) {
+        NeedOldScreen(Screen);
         aside = Screen.copy();
         src = &aside;
     }
@@ -424,6 +433,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
+    NeedOldScreen(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
@@ -506,6 +516,7 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
+    NeedOldScreen(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const int W = pic.width();

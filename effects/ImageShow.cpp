@@ -657,23 +657,28 @@ void TCustomImageShow::RenderFrame()
 {
     std::lock_guard<std::recursive_mutex> pictureLock(NewPictureLock);
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    std::lock_guard<std::recursive_mutex> oldLock(OldScreenLock);
     const QRect R(0, 0, PicWidth, PicHeight);
-    {
-        // Only what the last frame touched needs the old screen back; the rest still has it.
-        std::lock_guard<std::recursive_mutex> oldLock(OldScreenLock);
-        Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
-    }
-    DoBeforeNewFrame(NewPicture, FrameBitmap);
     const int progress = Progress(), style = Style();
     QRect drawn = R;
-    if (style == 0 && progress > 0 && progress < 100)
-        DoCustomDraw(NewPicture, FrameBitmap);
-    else
-        drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
-    DoAfterNewFrame(NewPicture, FrameBitmap);
-    // A host's handler may draw anywhere.
-    if (OnBeforeNewFrame || OnAfterNewFrame)
-        drawn = R;
+    // A host's handler may look at the frame and draw anywhere: it gets the old screen
+    // restored whole, and all of the frame counts as drawn.
+    const bool custom = style == 0 && progress > 0 && progress < 100;
+    if (OnBeforeNewFrame || OnAfterNewFrame || custom) {
+        Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
+        DoBeforeNewFrame(NewPicture, FrameBitmap);
+        if (custom)
+            DoCustomDraw(NewPicture, FrameBitmap);
+        else
+            drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
+        DoAfterNewFrame(NewPicture, FrameBitmap);
+        if (OnBeforeNewFrame || OnAfterNewFrame)
+            drawn = R;
+    } else {
+        // Only what the last frame touched needs the old screen back, and only where this
+        // frame does not draw over it whole.
+        drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress, OldScreen, FrameTouched);
+    }
     // The frame differs from the one before only where either of them was drawn. A frame
     // like the one before is still painted (one pixel): the animation paces on paints.
     const QRect changed = drawn | FrameTouched;

@@ -154,6 +154,8 @@ protected:
     virtual void PaintBackground(QPainter &Canvas, const QRect &R);
     virtual void DoChange();
     virtual void DoProgress();
+    // The frame hooks run for Style 0 (Custom) or while OnBeforeNewFrame or OnAfterNewFrame
+    // is set; other frames are drawn without them, restoring only what the effect needs.
     virtual void DoCustomDraw(const QImage &Picture, QImage &Screen);
     virtual void DoBeforeNewFrame(const QImage &Picture, QImage &Screen);
     virtual void DoAfterNewFrame(const QImage &Picture, QImage &Screen);

@@ -1,6 +1,7 @@
 #include "effects/RegionDraw.h"
 
 #include "effects/EffectPrimitives.h"
+#include "effects/FrameRestore.h"
 
 #include <QPainter>
 
@@ -78,6 +79,7 @@ void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &regi
     if (w <= 0 || h <= 0)
         return;
     NoteDrawn(TRect::fromQRect(region.boundingRect() & QRect(0, 0, w, h)));
+    NoteCovered(screen, region, QRect(0, 0, w, h));
 
     if (!copiesStraight(screen.format(), picture.format())) {
         QPainter painter(&screen);

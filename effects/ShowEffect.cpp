@@ -2,6 +2,7 @@
 
 #include "effects/EffectList.h"
 #include "effects/EffectPrimitives.h"
+#include "effects/FrameRestore.h"
 
 #include <initializer_list>
 
@@ -53,6 +54,15 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
         }
     }
     return drawn.rect() & Screen.rect();
+}
+
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
+                      const QImage &OldScreen, const QRect &Stale)
+{
+    FrameRestore restore(Screen, OldScreen, Stale);
+    const QRect drawn = DrawEffectFrame(Screen, Picture, Style, Step, Progress);
+    restore.finish();
+    return drawn;
 }
 
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress)

@@ -37,5 +37,10 @@ std::optional<int> EffectNumberOf(const QString &Name);
 // in between. Returns the part of Screen it may have changed; outside it Screen is as it
 // was.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
+// The same frame on a Screen that holds OldScreen everywhere but in Stale (what the last
+// frame drew). Stale gets OldScreen's pixels back only where the frame does not overwrite
+// them anyway; the frame comes out the same as over a screen restored whole beforehand.
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
+                      const QImage &OldScreen, const QRect &Stale);
 // The same frame as a new image, from the old screen and the new picture.
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);
