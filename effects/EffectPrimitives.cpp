@@ -332,6 +332,11 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
     if (rows.map.empty())
         return;
     const int nrows = int(rows.map.size());
+    // Over a screen still to be restored, the old screen is the source as it was.
+    if (const QImage *old = UntouchedOldScreen(Screen)) {
+        stretchCopy(Screen, D.Left, D.Top, D.width(), D.height(), *old, S.Left, S.Top, S.width(), S.height());
+        return;
+    }
     NeedOldScreen(Screen);
     NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
     // Order the rows so that no source row is read after it was overwritten: when every
@@ -433,7 +438,6 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
-    NeedOldScreen(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
@@ -442,8 +446,15 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     const int h = std::min(pic.height(), Screen.height());
     if (w <= 0 || h <= 0)
         return;
+    // Over a screen still to be restored, the old screen's pixels are read where they are:
+    // every pixel of the area is written, so none needs restoring first.
+    const QImage *old = UntouchedOldScreen(Screen);
+    if (!old)
+        NeedOldScreen(Screen);
     uchar *dbase = Screen.bits();
     const qsizetype dbpl = Screen.bytesPerLine();
+    const uchar *obase = old ? old->constBits() : dbase;
+    const qsizetype obpl = old ? old->bytesPerLine() : dbpl;
     const uchar *sbase = pic.constBits();
     const qsizetype sbpl = pic.bytesPerLine();
     NoteDrawn({0, 0, w, h});
@@ -452,6 +463,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     constexpr uint32_t KeepMask = 0xFF000000u;
     for (int y = 0; y < h; ++y) {
         auto *d = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
+        const auto *o = reinterpret_cast<const uint32_t *>(obase + y * obpl);
         const auto *s = reinterpret_cast<const uint32_t *>(sbase + y * sbpl);
         int x = 0;
 #ifdef __SSE2__
@@ -463,7 +475,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
         const __m128i zero = _mm_setzero_si128();
         const __m128i keep = _mm_set1_epi32(int(KeepMask));
         for (; x + 4 <= w; x += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + x));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
             __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), vq),
                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), vp));
@@ -477,7 +489,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
         }
 #endif
         for (; x < w; ++x) {
-            const uint32_t a = d[x], b = s[x];
+            const uint32_t a = o[x], b = s[x];
             uint32_t out = a & KeepMask;
             for (int shift = 0; shift < 24; shift += 8) {
                 const uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
@@ -486,6 +498,7 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
             d[x] = out;
         }
     }
+    NoteCovered(Screen, {0, 0, w, h});
 }
 
 namespace {
@@ -516,7 +529,6 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
-    NeedOldScreen(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const int W = pic.width();
@@ -542,6 +554,10 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     // whole turned row would walk across many picture rows.
     constexpr int BlockRows = 32, BlockCols = 128;
     int64_t first[BlockRows], last[BlockRows], nxs[BlockRows], nys[BlockRows];
+    // Every pixel of a row's run is written: over a screen still to be restored, the runs
+    // need no restoring first.
+    const bool noteRuns = RestorePending(Screen);
+    RegionWriter runs;
     for (int y0 = 0; y0 < dh; y0 += BlockRows) {
         const int rows = std::min(BlockRows, dh - y0);
         int64_t lo = dw, hi = -1;
@@ -552,8 +568,13 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
             first[i] = 0, last[i] = dw - 1;
             narrow(nxs[i], C, loX, hiX, first[i], last[i]);
             narrow(nys[i], S, loY, hiY, first[i], last[i]);
-            if (first[i] <= last[i])
+            if (first[i] <= last[i]) {
                 lo = std::min(lo, first[i]), hi = std::max(hi, last[i]);
+                if (noteRuns) {
+                    const RegionSpan run{int(first[i]), int(last[i]) + 1};
+                    runs.addBand(y0 + i, y0 + i + 1, &run, 1);
+                }
+            }
         }
         if (lo <= hi)
             NoteDrawn({int(lo), y0, int(hi) + 1, y0 + rows});
@@ -574,6 +595,8 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
             }
         }
     }
+    if (noteRuns)
+        NoteCovered(Screen, runs.take(), Screen.rect());
 }
 
 void RotatePoints(QPoint *Points, int Last, int CX, int CY, double Angle)

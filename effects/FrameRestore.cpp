@@ -44,8 +44,10 @@ void FrameRestore::finish()
 
 void NoteCovered(const QImage &Screen, const TRect &R)
 {
-    if (FrameRestore *r = FrameRestore::pendingFor(Screen))
+    if (FrameRestore *r = FrameRestore::pendingFor(Screen)) {
         r->m_due = r->m_due.subtracted(RectRegion(R));
+        r->m_covered = true;
+    }
 }
 
 void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip)
@@ -57,6 +59,7 @@ void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip)
         r->m_due = r->m_due.subtracted(R);
     else
         r->m_due = r->m_due.subtracted(R.intersected(RectRegion(TRect::fromQRect(Clip))));
+    r->m_covered = true;
 }
 
 void NeedOldScreen(const QImage &Screen)
@@ -64,3 +67,13 @@ void NeedOldScreen(const QImage &Screen)
     if (FrameRestore *r = FrameRestore::pendingFor(Screen))
         r->finish();
 }
+
+const QImage *UntouchedOldScreen(const QImage &Screen)
+{
+    const FrameRestore *r = FrameRestore::pendingFor(Screen);
+    if (!r || r->m_covered || r->m_old.size() != Screen.size() || r->m_old.format() != Screen.format())
+        return nullptr;
+    return &r->m_old;
+}
+
+bool RestorePending(const QImage &Screen) { return FrameRestore::pendingFor(Screen) != nullptr; }

@@ -29,6 +29,8 @@ private:
     friend void NoteCovered(const QImage &, const TRect &);
     friend void NoteCovered(const QImage &, const EffectRegion &, const QRect &);
     friend void NeedOldScreen(const QImage &);
+    friend const QImage *UntouchedOldScreen(const QImage &);
+    friend bool RestorePending(const QImage &);
     // The recording of this thread that concerns Screen and still has work to do, or null.
     static FrameRestore *pendingFor(const QImage &Screen);
 
@@ -36,6 +38,7 @@ private:
     const QImage &m_old;
     EffectRegion m_due; // stale and not covered yet
     bool m_done = false;
+    bool m_covered = false; // some primitive covered a part already
     FrameRestore *m_outer;
 };
 
@@ -45,3 +48,9 @@ void NoteCovered(const QImage &Screen, const TRect &R);
 void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip);
 // Called before reading Screen's pixels or writing only some of them.
 void NeedOldScreen(const QImage &Screen);
+// When a restore is due on Screen and the frame has covered nothing yet, Screen stands for
+// the old screen whole: returns the old screen, which a primitive may read in place of
+// Screen (noting what it covers). Null otherwise: read Screen, after NeedOldScreen.
+const QImage *UntouchedOldScreen(const QImage &Screen);
+// True when a restore is due on Screen, so that noting what is covered saves work.
+bool RestorePending(const QImage &Screen);
