@@ -372,8 +372,13 @@ QImage TCustomImageShow::FrameSnapshot() const
 
 QImage TCustomImageShow::BackBufferSnapshot() const
 {
-    std::lock_guard<std::recursive_mutex> g(BackBufferLock);
-    return BackBuffer.copy();
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+    QImage copy = BackBuffer.copy();
+    // What the window shows, including frames put on it past BackBuffer.
+    if (!BackBufferLag.isEmpty() && !copy.isNull())
+        ComposeWindow(copy, BackBufferLag);
+    return copy;
 }
 
 bool TCustomImageShow::FrameEmpty() const { return FrameSize.isEmpty(); }
@@ -434,10 +439,30 @@ void TCustomImageShow::PrepareTransition()
     QImage old(PicWidth, PicHeight, FrameFormat);
     {
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
-        // A frame of the same size is reused: it is overwritten below, and a new one would
-        // cost its pages' faults on every transition.
-        if (FrameBitmap.size() != whole.size() || FrameBitmap.format() != FrameFormat)
-            FrameBitmap = QImage(PicWidth, PicHeight, FrameFormat);
+        // The X server may still be reading frames put on the window.
+        for (const auto &shared : {SharedFrame.get(), SharedSpare.get()})
+            if (shared)
+                shared->waitRead();
+        // Frames of the same size are reused: they are overwritten below, and new ones would
+        // cost their pages' faults on every transition.
+        if (FrameBitmap.size() != whole.size() || FrameBitmap.format() != FrameFormat) {
+            SharedFrame = XShmImage::create(whole.size());
+            SharedSpare = SharedFrame ? XShmImage::create(whole.size()) : nullptr;
+            if (SharedSpare) {
+                FrameBitmap = SharedFrame->image();
+                SpareFrame = SharedSpare->image();
+            } else {
+                SharedFrame.reset();
+                FrameBitmap = QImage(PicWidth, PicHeight, FrameFormat);
+                SpareFrame = QImage();
+            }
+        }
+        // A frame that was ever shared by value became a copy of its own.
+        DoubleBuffered = !FStretch && SharedFrame && SharedSpare && FrameBitmap.constBits() == SharedFrame->bits() &&
+                         SpareFrame.constBits() == SharedSpare->bits();
+        FrameAhead = false;
+        // All of the spare is to be restored before its first frame.
+        SpareTouched = whole;
         FrameSize = FrameBitmap.size();
     }
     CalcPicRect();
@@ -446,6 +471,7 @@ void TCustomImageShow::PrepareTransition()
     const QRect S = !FStretch ? FPicRect : (FStretchFine ? FitRect(FPicRect, client) : client);
 
     EnsureBackBufferSize();
+    SyncBackBuffer();
     {
         std::lock_guard<std::recursive_mutex> g(BackBufferLock);
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {
@@ -660,30 +686,41 @@ void TCustomImageShow::RenderFrame()
     std::lock_guard<std::recursive_mutex> oldLock(OldScreenLock);
     const QRect R(0, 0, PicWidth, PicHeight);
     const int progress = Progress(), style = Style();
+    // Double-buffered, the frame goes into the spare, unless the frame before is still
+    // waiting to be shown: then the spare is on screen and the new frame replaces the other.
+    const bool swap = DoubleBuffered && !FrameAhead;
+    QImage &screen = swap ? SpareFrame : FrameBitmap;
+    QRect &stale = swap ? SpareTouched : FrameTouched;
     QRect drawn = R;
     // A host's handler may look at the frame and draw anywhere: it gets the old screen
     // restored whole, and all of the frame counts as drawn.
     const bool custom = style == 0 && progress > 0 && progress < 100;
     if (OnBeforeNewFrame || OnAfterNewFrame || custom) {
-        Reveal(FrameBitmap, OldScreen, TRect::fromQRect(FrameTouched));
-        DoBeforeNewFrame(NewPicture, FrameBitmap);
+        Reveal(screen, OldScreen, TRect::fromQRect(stale));
+        DoBeforeNewFrame(NewPicture, screen);
         if (custom)
-            DoCustomDraw(NewPicture, FrameBitmap);
+            DoCustomDraw(NewPicture, screen);
         else
-            drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress);
-        DoAfterNewFrame(NewPicture, FrameBitmap);
+            drawn = DrawEffectFrame(screen, NewPicture, style, Step(), progress);
+        DoAfterNewFrame(NewPicture, screen);
         if (OnBeforeNewFrame || OnAfterNewFrame)
             drawn = R;
     } else {
-        // Only what the last frame touched needs the old screen back, and only where this
-        // frame does not draw over it whole.
-        drawn = DrawEffectFrame(FrameBitmap, NewPicture, style, Step(), progress, OldScreen, FrameTouched);
+        // Only what was drawn on this bitmap before needs the old screen back, and only
+        // where this frame does not draw over it whole.
+        drawn = DrawEffectFrame(screen, NewPicture, style, Step(), progress, OldScreen, stale);
     }
     // The frame differs from the one before only where either of them was drawn. A frame
     // like the one before is still painted (one pixel): the animation paces on paints.
     const QRect changed = drawn | FrameTouched;
     HandOff.MarkDirty(changed.isEmpty() ? QRect(0, 0, 1, 1) & R : changed);
-    FrameTouched = drawn;
+    stale = drawn;
+    if (swap) {
+        FrameBitmap.swap(SpareFrame);
+        std::swap(FrameTouched, SpareTouched);
+        std::swap(SharedFrame, SharedSpare);
+    }
+    FrameAhead = DoubleBuffered;
 }
 
 void TCustomImageShow::PaintFramePending()
@@ -692,8 +729,19 @@ void TCustomImageShow::PaintFramePending()
     const unsigned paintsBefore = PaintCount;
     if (!r.isEmpty() && !Painting && isVisible()) {
         const QRect target = BackBufferOffScreen ? rect() : ChangedArea(MapFrameRect(r));
-        if (!target.isEmpty() && !PutOnWindow(target))
+        if (!target.isEmpty() && !PutOnWindow(target)) {
+            {
+                // The toolkit paints the newest frame, which is on screen from now on.
+                std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
+                FrameAhead = false;
+            }
             repaint(target);
+        }
+    }
+    {
+        // Shown, or given up on (hidden, not exposed): either way the next frame follows it.
+        std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
+        FrameAhead = false;
     }
     // The paint signalled FrameEvent, and the worker may already be rendering the next
     // frame: signalling again would let it render the one after that before this one is
@@ -709,16 +757,29 @@ bool TCustomImageShow::PutOnWindow(const QRect &area)
     if (!SharedBack || BackBufferOffScreen)
         return false;
     QWidget *host = internalWinId() ? this : nativeParentWidget();
-    if (!host || !UncoveredOnWindow(area, host) || !SharedBack->suits(host->winId()))
+    if (!host || !UncoveredOnWindow(area, host))
         return false;
+    const WId window = host->winId();
     {
         std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
         std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
-        // A BackBuffer that was ever shared by value has become a copy of its own.
-        if (BackBuffer.constBits() != SharedBack->bits())
-            return false;
-        ComposeBackBuffer(area);
-        SharedBack->put(host->winId(), area, mapTo(host, area.topLeft()));
+        if (DoubleBuffered) {
+            // Straight from the frame; BackBuffer follows when something reads it.
+            const QRect frame(FPicRect.topLeft(), FrameBitmap.size());
+            if (!frame.contains(area) || FrameBitmap.constBits() != SharedFrame->bits() ||
+                !SharedFrame->suits(window))
+                return false;
+            SharedFrame->put(window, area.translated(-FPicRect.topLeft()), mapTo(host, area.topLeft()));
+            BackBufferLag |= area;
+            // The next frame is rendered into the spare: the server must be done with it.
+            SharedSpare->waitRead();
+        } else {
+            // A BackBuffer that was ever shared by value has become a copy of its own.
+            if (BackBuffer.constBits() != SharedBack->bits() || !SharedBack->suits(window))
+                return false;
+            ComposeBackBuffer(area);
+            SharedBack->put(window, area, mapTo(host, area.topLeft()));
+        }
     }
     if (QWindow *w = host->windowHandle(); w != ExposeWatch) {
         if (ExposeWatch)
@@ -764,16 +825,23 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
         return target;
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+    if (!FrameAhead)
+        SyncBackBuffer();
     const QRect area = target & BackBuffer.rect() & QRect(FPicRect.topLeft(), FrameBitmap.size());
     if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
         return target;
-    // BackBuffer holds what the window shows: only the pixels that differ need a paint.
+    // What the window shows: the spare while the frame waits to be shown, else BackBuffer.
+    // Only the pixels that differ from it need a paint.
+    const bool spare = FrameAhead;
+    const QImage &shownImage = spare ? SpareFrame : BackBuffer;
+    const QPoint shownAt = spare ? FPicRect.topLeft() : QPoint(0, 0);
     // Columns l..r (relative to the area) already hold a difference; a row that differs
     // only widens them where it differs outside, so only the margins are scanned.
     const int w = area.width();
     int top = -1, bottom = -1, l = w, r = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
+        const auto *shown = reinterpret_cast<const quint32 *>(shownImage.constScanLine(y - shownAt.y())) +
+                            (area.left() - shownAt.x());
         const auto *frame = reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())) +
                             (area.left() - FPicRect.left());
         if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
@@ -804,9 +872,11 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
 
 void TCustomImageShow::EnsureBackBufferSize()
 {
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> g(BackBufferLock);
     if (BackBuffer.size() == size())
         return;
+    SyncBackBuffer();
     if (width() <= 0 || height() <= 0) {
         if (SharedBack)
             SharedBack->waitRead();
@@ -835,6 +905,7 @@ void TCustomImageShow::Paint()
 {
     const QRect area = PaintArea & rect();
     EnsureBackBufferSize();
+    SyncBackBuffer();
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
     if (BackBuffer.isNull() || area.isEmpty())
@@ -852,26 +923,42 @@ void TCustomImageShow::ComposeBackBuffer(const QRect &area)
     // The X server may still be reading the last screen put on the window.
     if (SharedBack)
         SharedBack->waitRead();
-    // Only the area being painted is composed: the rest of BackBuffer already is what the
+    ComposeWindow(BackBuffer, area);
+}
+
+void TCustomImageShow::SyncBackBuffer()
+{
+    std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
+    std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
+    const QRect lag = BackBufferLag;
+    BackBufferLag = QRect();
+    if (!lag.isEmpty() && !BackBuffer.isNull())
+        ComposeBackBuffer(lag);
+}
+
+void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area) const
+{
+    // Only the area asked for is composed: the rest of the canvas already is what the
     // window shows.
     const QRect R = rect();
-    QPainter canvas(&BackBuffer);
+    const QImage &frame = ScreenFrame();
+    QPainter canvas(&Canvas);
     QRect target;
-    if (!FrameBitmap.isNull())
-        target = !FStretch ? QRect(FPicRect.topLeft(), FrameBitmap.size()) : (FStretchFine ? FitRect(FPicRect, R) : R);
+    if (!frame.isNull())
+        target = !FStretch ? QRect(FPicRect.topLeft(), frame.size()) : (FStretchFine ? FitRect(FPicRect, R) : R);
     // The frame is opaque, so the background is only needed around it.
     const QRegion around = QRegion(area).subtracted(QRegion(target));
     if (!around.isEmpty()) {
         canvas.setClipRegion(around);
-        PaintBackground(canvas, R);
+        const_cast<TCustomImageShow *>(this)->PaintBackground(canvas, R);
     }
-    if (!FrameBitmap.isNull()) {
+    if (!frame.isNull()) {
         canvas.setClipRect(area);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
         if (!FStretch)
-            canvas.drawImage(target.topLeft(), FrameBitmap);
+            canvas.drawImage(target.topLeft(), frame);
         else
-            canvas.drawImage(target, FrameBitmap);
+            canvas.drawImage(target, frame);
     }
 }
 

@@ -186,8 +186,15 @@ private:
     bool RenderProgress(int value);
     void RenderFrame();
     void PaintFramePending(); // GUI thread: paints the frame area that a render left dirty
-    // Composes this area of BackBuffer from the background and the frame (both locks held).
+    // Composes this area (window coordinates) of Canvas from the background and the frame
+    // on screen (both locks held).
+    void ComposeWindow(QImage &Canvas, const QRect &area) const;
+    // Composes this area of BackBuffer.
     void ComposeBackBuffer(const QRect &area);
+    // Brings BackBuffer up to the screen where frames were put on the window past it.
+    void SyncBackBuffer();
+    // The frame the window shows: FrameBitmap, or the spare while a newer frame waits.
+    const QImage &ScreenFrame() const { return FrameAhead ? SpareFrame : FrameBitmap; }
     // Paints the area by having the X server copy it from BackBuffer onto the window, past
     // the toolkit's own copy of the window; false when that cannot be done here.
     bool PutOnWindow(const QRect &area);
@@ -210,9 +217,23 @@ private:
     // Bitmaps and their locks. Lock order: NewPicture, FrameBitmap, OldScreen; FrameBitmap,
     // BackBuffer. FrameLock is taken before all of them. The frame handlers run under
     // FrameBitmap's lock, so painting takes it first too: a handler may look at BackBuffer.
+    //
+    // Where the X server shares memory with us, the frames are double-buffered: each frame
+    // is rendered into SpareFrame, which then changes places with FrameBitmap, and the X
+    // server copies the frame's changed part onto the window straight from it. BackBuffer
+    // is then brought up to the screen only when something reads it (BackBufferLag).
+    // FrameBitmap, SpareFrame, their Shared* and Touched, FrameAhead and DoubleBuffered
+    // are under FrameBitmap's lock.
+    std::unique_ptr<XShmImage> SharedFrame, SharedSpare; // their pixels, when shared
     QImage FrameBitmap;
-    // Outside this part FrameBitmap holds OldScreen (under FrameBitmap's lock).
+    QImage SpareFrame;
+    // Outside this part FrameBitmap holds OldScreen.
     QRect FrameTouched;
+    QRect SpareTouched; // the same for SpareFrame
+    bool DoubleBuffered = false;
+    // FrameBitmap holds a frame not shown yet; the window shows SpareFrame.
+    bool FrameAhead = false;
+    QRect BackBufferLag; // where BackBuffer is behind the screen (under BackBuffer's lock)
     // BackBuffer's pixels when they are shared with the X server (declared first, so that
     // it outlives BackBuffer).
     std::unique_ptr<XShmImage> SharedBack;

@@ -11,6 +11,7 @@
 //   imageshow_bench                      every offered effect at Delay 40
 //   imageshow_bench --benchmark_filter=FrameCost   the machinery's own cost per frame (Delay 0)
 //   bench/effects/transition-cpu.sh BUILD [WxH]   the same under a private Xvfb, X included
+//   ... --benchmark_repetitions=3                  each effect's cheapest of three runs
 #include "effects/ImageShow.h"
 #include "package/PackageFormat.h"
 
@@ -215,9 +216,14 @@ void BM_Transition(benchmark::State &state)
         const double seconds = stage.Transition(style);
         Report(state, stage, seconds);
         const int frames = stage.frames.load();
-        Results()[style] = {seconds, frames,
-                            frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0,
-                            stage.cpuMs + stage.serverMs};
+        const Figures figures{seconds, frames,
+                              frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0,
+                              stage.cpuMs + stage.serverMs};
+        // With --benchmark_repetitions the run that cost least stands for the effect: on a
+        // shared machine the others carry other programs' interference.
+        const auto [it, first] = Results().try_emplace(style, figures);
+        if (!first && figures.cpuMs < it->second.cpuMs)
+            it->second = figures;
     }
 }
 

@@ -120,8 +120,9 @@ protected:
             show->SetProgress(p);
             RandSeed.store(seed);
             const QImage want = RenderEffectFrame(old, picture, style, 7, p);
-            ASSERT_EQ(show->BackBufferSnapshot(), want);
+            ASSERT_EQ(show->FrameSnapshot(), want);
             ASSERT_EQ(OnScreen(*show), want) << "the window shows another frame";
+            ASSERT_EQ(show->BackBufferSnapshot(), want);
         }
         show->SetProgress(100);
         show->Stop();
@@ -135,14 +136,12 @@ protected:
 
 } // namespace
 
-// A wipe, a region, the fade, a push (which moves the old screen) and a pivot.
 TEST_F(ImageShowOnX, FramesAreOnTheWindowWithoutTheToolkitsPaint)
 {
-    int n = 0;
-    for (int style : {1, 61, 118, 129, 119}) {
+    for (int style = 1; style <= EffectCount; ++style) {
         SCOPED_TRACE(style);
         show->paints = 0;
-        PlayAndCheck(style, ++n % 2 ? second : first);
+        PlayAndCheck(style, style % 2 ? second : first);
         // Only a frame that follows a change of BackBuffer off the screen goes through the
         // toolkit: the first one at most.
         EXPECT_LE(show->paints, 1);
@@ -182,4 +181,25 @@ TEST_F(ImageShowOnX, AWidgetOverTheControlStaysOnTop)
     }
     EXPECT_EQ(show->paints, 3) << "the toolkit paints the frames where a widget lies over the control";
     show->Stop();
+}
+
+TEST_F(ImageShowOnX, ThreadedTransitionsEndOnThePicture)
+{
+    show->SetManual(false);
+    show->SetDelay(5);
+    for (int style : {1, 61, 118, 129, 119, 150}) {
+        SCOPED_TRACE(style);
+        const QImage &picture = style % 2 ? second : first;
+        show->SetStyle(style);
+        show->SetPicture(picture);
+        show->Execute();
+        QElapsedTimer t;
+        t.start();
+        while (show->Busy() && t.elapsed() < 10000)
+            QTest::qWait(5);
+        ASSERT_FALSE(show->Busy());
+        EXPECT_EQ(show->FrameSnapshot(), picture);
+        EXPECT_EQ(show->BackBufferSnapshot(), picture);
+        EXPECT_TRUE(ShowsSoon(*show, picture));
+    }
 }
