@@ -392,6 +392,7 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
             gather(d, buffer.data(), m, n);
         }
     }
+    NoteCovered(Screen, {cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
 }
 
 void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool MirrorH, bool MirrorV)
@@ -555,8 +556,8 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     constexpr int BlockRows = 32, BlockCols = 128;
     int64_t first[BlockRows], last[BlockRows], nxs[BlockRows], nys[BlockRows];
     // Every pixel of a row's run is written: over a screen still to be restored, the runs
-    // need no restoring first.
-    const bool noteRuns = RestorePending(Screen);
+    // need no restoring first, and only they need it before the next frame.
+    const bool noteRuns = TracksCover(Screen);
     RegionWriter runs;
     for (int y0 = 0; y0 < dh; y0 += BlockRows) {
         const int rows = std::min(BlockRows, dh - y0);

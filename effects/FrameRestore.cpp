@@ -6,30 +6,20 @@ namespace {
 
 thread_local FrameRestore *current = nullptr;
 
-EffectRegion RectRegion(const TRect &R)
-{
-    RegionWriter writer;
-    if (!R.empty()) {
-        const RegionSpan span{R.Left, R.Right};
-        writer.addBand(R.Top, R.Bottom, &span, 1);
-    }
-    return writer.take();
-}
-
 } // namespace
 
-FrameRestore::FrameRestore(QImage &Screen, const QImage &Old, const QRect &Stale)
-    : m_screen(Screen), m_old(Old), m_due(RectRegion(TRect::fromQRect(Stale & Screen.rect()))), m_outer(current)
+FrameRestore::FrameRestore(QImage &Screen, const QImage &Old, EffectRegion Stale)
+    : m_screen(Screen), m_old(Old), m_due(std::move(Stale)), m_rects(Screen.rect()), m_outer(current)
 {
     current = this;
 }
 
 FrameRestore::~FrameRestore() { current = m_outer; }
 
-FrameRestore *FrameRestore::pendingFor(const QImage &Screen)
+FrameRestore *FrameRestore::activeFor(const QImage &Screen)
 {
     FrameRestore *r = current;
-    return r && !r->m_done && &r->m_screen == &Screen && !r->m_due.isEmpty() ? r : nullptr;
+    return r && &r->m_screen == &Screen ? r : nullptr;
 }
 
 void FrameRestore::finish()
@@ -37,43 +27,60 @@ void FrameRestore::finish()
     if (m_done)
         return;
     m_done = true;
+    if (m_due.isEmpty())
+        return;
     // The restore is not part of what the frame drew.
     DrawnArea restored;
+    FrameRestore *const self = current;
+    current = nullptr;
     ClipAndDraw(m_screen, m_old, m_due);
+    current = self;
+}
+
+EffectRegion FrameRestore::written() const
+{
+    EffectRegion all = m_rects.region();
+    for (const EffectRegion &r : m_regions)
+        all = all.united(r);
+    return all;
 }
 
 void NoteCovered(const QImage &Screen, const TRect &R)
 {
-    if (FrameRestore *r = FrameRestore::pendingFor(Screen)) {
-        r->m_due = r->m_due.subtracted(RectRegion(R));
-        r->m_covered = true;
-    }
+    FrameRestore *r = FrameRestore::activeFor(Screen);
+    if (!r || R.empty())
+        return;
+    r->m_rects.add(R.toQRect());
+    r->m_covered = true;
+    if (r->pending())
+        r->m_due = r->m_due.subtracted(RectRegion(R.toQRect()));
 }
 
 void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip)
 {
-    FrameRestore *r = FrameRestore::pendingFor(Screen);
-    if (!r)
+    FrameRestore *r = FrameRestore::activeFor(Screen);
+    if (!r || R.isEmpty())
         return;
-    if (Clip.contains(R.boundingRect()))
-        r->m_due = r->m_due.subtracted(R);
-    else
-        r->m_due = r->m_due.subtracted(R.intersected(RectRegion(TRect::fromQRect(Clip))));
+    EffectRegion covered = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
+    if (r->pending())
+        r->m_due = r->m_due.subtracted(covered);
+    r->m_regions.push_back(std::move(covered));
     r->m_covered = true;
 }
 
 void NeedOldScreen(const QImage &Screen)
 {
-    if (FrameRestore *r = FrameRestore::pendingFor(Screen))
+    if (FrameRestore *r = FrameRestore::activeFor(Screen))
         r->finish();
 }
 
 const QImage *UntouchedOldScreen(const QImage &Screen)
 {
-    const FrameRestore *r = FrameRestore::pendingFor(Screen);
-    if (!r || r->m_covered || r->m_old.size() != Screen.size() || r->m_old.format() != Screen.format())
+    const FrameRestore *r = FrameRestore::activeFor(Screen);
+    if (!r || !r->pending() || r->m_covered || r->m_old.size() != Screen.size() ||
+        r->m_old.format() != Screen.format())
         return nullptr;
     return &r->m_old;
 }
 
-bool RestorePending(const QImage &Screen) { return FrameRestore::pendingFor(Screen) != nullptr; }
+bool TracksCover(const QImage &Screen) { return FrameRestore::activeFor(Screen) != nullptr; }

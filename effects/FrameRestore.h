@@ -1,6 +1,6 @@
 #pragma once
 // A frame drawn on a screen that holds the old screen everywhere but in a stale part (what
-// the frame before drew). The stale part gets the old screen's pixels back only where the
+// was drawn on it before). The stale part gets the old screen's pixels back only where the
 // new frame needs them: where a primitive writes every pixel whatever the screen held (a
 // copy from the picture), restoring first would be work thrown away.
 //
@@ -11,38 +11,48 @@
 // those it would have had over a screen restored whole beforehand.
 #include "effects/EffectPrimitives.h"
 #include "effects/EffectRegion.h"
+#include "effects/RegionBuilders.h"
 
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 class FrameRestore {
 public:
-    FrameRestore(QImage &Screen, const QImage &Old, const QRect &Stale);
+    FrameRestore(QImage &Screen, const QImage &Old, EffectRegion Stale);
     ~FrameRestore();
     FrameRestore(const FrameRestore &) = delete;
     FrameRestore &operator=(const FrameRestore &) = delete;
 
     // Restores the stale part that the frame did not cover.
     void finish();
+    // The pixels the frame wrote (every primitive tells them exactly), which are the part
+    // to restore before the next frame drawn on this screen.
+    EffectRegion written() const;
 
 private:
     friend void NoteCovered(const QImage &, const TRect &);
     friend void NoteCovered(const QImage &, const EffectRegion &, const QRect &);
     friend void NeedOldScreen(const QImage &);
     friend const QImage *UntouchedOldScreen(const QImage &);
-    friend bool RestorePending(const QImage &);
-    // The recording of this thread that concerns Screen and still has work to do, or null.
-    static FrameRestore *pendingFor(const QImage &Screen);
+    friend bool TracksCover(const QImage &);
+    // The recording of this thread for Screen, or null.
+    static FrameRestore *activeFor(const QImage &Screen);
+    bool pending() const { return !m_done && !m_due.isEmpty(); }
 
     QImage &m_screen;
     const QImage &m_old;
     EffectRegion m_due; // stale and not covered yet
     bool m_done = false;
     bool m_covered = false; // some primitive covered a part already
+    RectUnion m_rects;      // what was covered: rectangles...
+    std::vector<EffectRegion> m_regions; // ...and regions
     FrameRestore *m_outer;
 };
 
-// Every pixel of R (clipped already) on Screen was written, whatever it held.
+// Every pixel of R (clipped already) on Screen was written, whatever it held (or after
+// NeedOldScreen: every pixel of R was written).
 void NoteCovered(const QImage &Screen, const TRect &R);
 // Every pixel of R inside Clip on Screen was written, whatever it held.
 void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip);
@@ -52,5 +62,5 @@ void NeedOldScreen(const QImage &Screen);
 // the old screen whole: returns the old screen, which a primitive may read in place of
 // Screen (noting what it covers). Null otherwise: read Screen, after NeedOldScreen.
 const QImage *UntouchedOldScreen(const QImage &Screen);
-// True when a restore is due on Screen, so that noting what is covered saves work.
-bool RestorePending(const QImage &Screen);
+// True when a FrameRestore records what is covered on Screen.
+bool TracksCover(const QImage &Screen);

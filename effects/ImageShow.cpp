@@ -1,6 +1,8 @@
 #include "effects/ImageShow.h"
 
 #include "effects/EffectPrimitives.h"
+#include "effects/RegionBuilders.h"
+#include "effects/RegionDraw.h"
 #include "effects/ShowEffect.h"
 #include "platform/PictureFile.h"
 
@@ -462,7 +464,7 @@ void TCustomImageShow::PrepareTransition()
                          SpareFrame.constBits() == SharedSpare->bits();
         FrameAhead = false;
         // All of the spare is to be restored before its first frame.
-        SpareTouched = whole;
+        SpareTouched = RectRegion(whole);
         FrameSize = FrameBitmap.size();
     }
     CalcPicRect();
@@ -519,7 +521,7 @@ void TCustomImageShow::PrepareTransition()
         // between never shows uninitialised pixels.
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         CopyImage(FrameBitmap, old);
-        FrameTouched = QRect();
+        FrameTouched = EffectRegion();
     }
     // The first frame is sent whole: the window may not show the old screen as it is here
     // (placed anew, or stretched).
@@ -690,13 +692,15 @@ void TCustomImageShow::RenderFrame()
     // waiting to be shown: then the spare is on screen and the new frame replaces the other.
     const bool swap = DoubleBuffered && !FrameAhead;
     QImage &screen = swap ? SpareFrame : FrameBitmap;
-    QRect &stale = swap ? SpareTouched : FrameTouched;
+    EffectRegion &stale = swap ? SpareTouched : FrameTouched;
+    // What the frame before drew (FrameBitmap's part), taken before stale changes.
+    const QRect before = FrameTouched.boundingRect();
     QRect drawn = R;
     // A host's handler may look at the frame and draw anywhere: it gets the old screen
     // restored whole, and all of the frame counts as drawn.
     const bool custom = style == 0 && progress > 0 && progress < 100;
     if (OnBeforeNewFrame || OnAfterNewFrame || custom) {
-        Reveal(screen, OldScreen, TRect::fromQRect(stale));
+        ClipAndDraw(screen, OldScreen, stale);
         DoBeforeNewFrame(NewPicture, screen);
         if (custom)
             DoCustomDraw(NewPicture, screen);
@@ -705,6 +709,7 @@ void TCustomImageShow::RenderFrame()
         DoAfterNewFrame(NewPicture, screen);
         if (OnBeforeNewFrame || OnAfterNewFrame)
             drawn = R;
+        stale = RectRegion(drawn);
     } else {
         // Only what was drawn on this bitmap before needs the old screen back, and only
         // where this frame does not draw over it whole.
@@ -712,9 +717,8 @@ void TCustomImageShow::RenderFrame()
     }
     // The frame differs from the one before only where either of them was drawn. A frame
     // like the one before is still painted (one pixel): the animation paces on paints.
-    const QRect changed = drawn | FrameTouched;
+    const QRect changed = drawn | before;
     HandOff.MarkDirty(changed.isEmpty() ? QRect(0, 0, 1, 1) & R : changed);
-    stale = drawn;
     if (swap) {
         FrameBitmap.swap(SpareFrame);
         std::swap(FrameTouched, SpareTouched);

@@ -13,6 +13,7 @@
 // handlers must be safe off the GUI thread and must be assigned before Execute.
 #include "effects/AnimateThread.h"
 #include "effects/EffectPrimitives.h"
+#include "effects/EffectRegion.h"
 #include "platform/XShmImage.h"
 
 #include <QColor>
@@ -228,8 +229,8 @@ private:
     QImage FrameBitmap;
     QImage SpareFrame;
     // Outside this part FrameBitmap holds OldScreen.
-    QRect FrameTouched;
-    QRect SpareTouched; // the same for SpareFrame
+    EffectRegion FrameTouched;
+    EffectRegion SpareTouched; // the same for SpareFrame
     bool DoubleBuffered = false;
     // FrameBitmap holds a frame not shown yet; the window shows SpareFrame.
     bool FrameAhead = false;

@@ -169,6 +169,16 @@ void rasterizeRoundRect(int x1, int y1, int x2, int y2, int ew, int eh, int rowF
 // ---------------------------------------------------------------------------------------
 // RectUnion
 
+EffectRegion RectRegion(const QRect &r)
+{
+    RegionWriter writer;
+    if (!r.isEmpty()) {
+        const RegionSpan span{r.left(), r.left() + r.width()};
+        writer.addBand(r.top(), r.top() + r.height(), &span, 1);
+    }
+    return writer.take();
+}
+
 RectUnion::RectUnion(const QRect &bounds)
     : m_bl(bounds.left()), m_bt(bounds.top()), m_br(bounds.left() + bounds.width()),
       m_bb(bounds.top() + bounds.height())

@@ -46,6 +46,9 @@ private:
     std::vector<RowSpan> m_spans;
 };
 
+// The region of one rectangle (empty for an empty one).
+EffectRegion RectRegion(const QRect &r);
+
 // Region of one polygon, winding fill.
 EffectRegion PolygonRegion(const QPoint *points, int count, const QRect &bounds);
 inline EffectRegion PolygonRegion(const std::vector<QPoint> &points, const QRect &bounds)

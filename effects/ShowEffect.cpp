@@ -57,11 +57,12 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
 }
 
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, const QRect &Stale)
+                      const QImage &OldScreen, EffectRegion &Touched)
 {
-    FrameRestore restore(Screen, OldScreen, Stale);
+    FrameRestore restore(Screen, OldScreen, std::move(Touched));
     const QRect drawn = DrawEffectFrame(Screen, Picture, Style, Step, Progress);
     restore.finish();
+    Touched = restore.written();
     return drawn;
 }
 

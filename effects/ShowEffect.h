@@ -1,6 +1,8 @@
 #pragma once
 // The catalogue of the 150 numbered transition effects. An effect number 1..150 indexes
 // EffectTable; 0 is not an effect but the host's own drawing, named "Custom".
+#include "effects/EffectRegion.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -37,10 +39,11 @@ std::optional<int> EffectNumberOf(const QString &Name);
 // in between. Returns the part of Screen it may have changed; outside it Screen is as it
 // was.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
-// The same frame on a Screen that holds OldScreen everywhere but in Stale (what the last
-// frame drew). Stale gets OldScreen's pixels back only where the frame does not overwrite
-// them anyway; the frame comes out the same as over a screen restored whole beforehand.
+// The same frame on a Screen that holds OldScreen everywhere but in Touched (what was drawn
+// on it before). Touched gets OldScreen's pixels back only where the frame does not
+// overwrite them anyway; the frame comes out the same as over a screen restored whole
+// beforehand. Touched becomes the pixels this frame wrote.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, const QRect &Stale);
+                      const QImage &OldScreen, EffectRegion &Touched);
 // The same frame as a new image, from the old screen and the new picture.
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);
