@@ -433,6 +433,9 @@ void TCustomImageShow::ReleaseTransitionBitmaps()
 
 void TCustomImageShow::PrepareTransition()
 {
+    // BackBuffer becomes the old screen: it catches up with the screen while the frame and
+    // its place are still those on screen.
+    SyncBackBuffer();
     ++Generation;
     PicWidth = FPicture.width();
     PicHeight = FPicture.height();
@@ -473,7 +476,6 @@ void TCustomImageShow::PrepareTransition()
     const QRect S = !FStretch ? FPicRect : (FStretchFine ? FitRect(FPicRect, client) : client);
 
     EnsureBackBufferSize();
-    SyncBackBuffer();
     {
         std::lock_guard<std::recursive_mutex> g(BackBufferLock);
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {

@@ -196,12 +196,14 @@ private:
     void SyncBackBuffer();
     // The frame the window shows: FrameBitmap, or the spare while a newer frame waits.
     const QImage &ScreenFrame() const { return FrameAhead ? SpareFrame : FrameBitmap; }
-    // Paints the area by having the X server copy it from BackBuffer onto the window, past
-    // the toolkit's own copy of the window; false when that cannot be done here.
+    // Paints the area by having the X server copy it onto the window, past the toolkit's
+    // own copy of the window: from the frame when double-buffered, else from BackBuffer.
+    // False when that cannot be done here.
     bool PutOnWindow(const QRect &area);
     // Nothing lies over the area of the control on its native window.
     bool UncoveredOnWindow(const QRect &area, const QWidget *host) const;
-    // The part of target (window coordinates) where the frame differs from BackBuffer.
+    // The part of target (window coordinates) where the frame differs from what the window
+    // shows.
     QRect ChangedArea(const QRect &target);
     void PostToGui(QEvent::Type type); // from the animation thread
     // TAnimationTarget, on the animation thread.

@@ -94,6 +94,7 @@ protected:
         show = new CountingShow(&window);
         show->SetAutoSize(false);
         show->setGeometry(20, 10, 200, 120);
+        show->SetCenter(true);
         show->SetColor(Qt::black);
         show->SetDelay(0);
         show->SetStep(7);
@@ -202,4 +203,23 @@ TEST_F(ImageShowOnX, ThreadedTransitionsEndOnThePicture)
         EXPECT_EQ(show->BackBufferSnapshot(), picture);
         EXPECT_TRUE(ShowsSoon(*show, picture));
     }
+}
+
+TEST_F(ImageShowOnX, ASmallerPictureStartsFromTheLastScreen)
+{
+    PlayAndCheck(61, second);
+    // The next picture is placed anew in the middle: the window keeps the last screen
+    // until its first frame.
+    const QImage small = Pattern(120, 70, 3);
+    show->SetStyle(1);
+    show->SetPicture(small);
+    show->Execute();
+    EXPECT_EQ(show->BackBufferSnapshot(), second);
+    EXPECT_EQ(OnScreen(*show), second);
+    show->SetProgress(100);
+    show->Stop();
+    QImage want = second;
+    QPainter(&want).drawImage(40, 25, small);
+    EXPECT_EQ(OnScreen(*show), want);
+    EXPECT_EQ(show->BackBufferSnapshot(), want);
 }
