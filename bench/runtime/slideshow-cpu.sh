@@ -93,10 +93,10 @@ printf '  NUVIRA %s %% of a core, feh %s %%, ratio %s\n' "$(percent "$saver" "$S
 # thread; it lives exactly as long as a transition.
 animating() {
   local main t name
-  read -r main <"/proc/$RUN_PID/comm" 2>/dev/null || return 1
+  read -r main 2>/dev/null <"/proc/$RUN_PID/comm" || return 1
   for t in /proc/"$RUN_PID"/task/*; do
     [ "${t##*/}" = "$RUN_PID" ] && continue
-    read -r name <"$t/comm" 2>/dev/null || continue
+    read -r name 2>/dev/null <"$t/comm" || continue
     [ "$name" = "$main" ] && return 0
   done
   return 1
