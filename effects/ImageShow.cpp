@@ -836,44 +836,67 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
     const QRect area = target & BackBuffer.rect() & QRect(FPicRect.topLeft(), FrameBitmap.size());
     if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
         return target;
-    // What the window shows: the spare while the frame waits to be shown, else BackBuffer.
-    // Only the pixels that differ from it need a paint.
-    const bool spare = FrameAhead;
-    const QImage &shownImage = spare ? SpareFrame : BackBuffer;
-    const QPoint shownAt = spare ? FPicRect.topLeft() : QPoint(0, 0);
-    // Columns l..r (relative to the area) already hold a difference; a row that differs
-    // only widens them where it differs outside, so only the margins are scanned.
-    const int w = area.width();
-    int top = -1, bottom = -1, l = w, r = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto *shown = reinterpret_cast<const quint32 *>(shownImage.constScanLine(y - shownAt.y())) +
-                            (area.left() - shownAt.x());
-        const auto *frame = reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())) +
-                            (area.left() - FPicRect.left());
-        if (std::memcmp(shown, frame, size_t(w) * 4) == 0)
-            continue;
-        // memcmp passes over an equal margin far faster than a loop over its pixels.
-        if (l > 0 && std::memcmp(shown, frame, size_t(l) * 4) != 0)
-            for (int x = 0; x < l; ++x)
-                if (shown[x] != frame[x]) {
+    // The box (window coordinates) of the pixels that differ from what the window shows.
+    // Columns l..r already hold a difference; a span that differs only widens them where
+    // it differs outside, so only its margins are scanned (memcmp passes over an equal
+    // margin far faster than a loop over its pixels).
+    int top = -1, bottom = -1, l = area.right() + 1, r = area.left() - 1;
+    // Compares columns a..b-1 of one row; shown[i] and frame[i] are the pixels of column a + i.
+    auto compare = [&](const quint32 *shown, const quint32 *frame, int a, int b) {
+        if (std::memcmp(shown, frame, size_t(b - a) * 4) == 0)
+            return false;
+        if (const int e = std::min(b, l); a < e && std::memcmp(shown, frame, size_t(e - a) * 4) != 0)
+            for (int x = a; x < e; ++x)
+                if (shown[x - a] != frame[x - a]) {
                     l = x;
                     break;
                 }
-        if (r < w - 1 && std::memcmp(shown + r + 1, frame + r + 1, size_t(w - 1 - r) * 4) != 0)
-            for (int x = w - 1; x > r; --x)
-                if (shown[x] != frame[x]) {
+        if (const int st = std::max(a, r + 1); st < b && std::memcmp(shown + (st - a), frame + (st - a), size_t(b - st) * 4) != 0)
+            for (int x = b - 1; x >= st; --x)
+                if (shown[x - a] != frame[x - a]) {
                     r = x;
                     break;
                 }
-        if (top < 0)
-            top = y;
-        bottom = y;
+        return true;
+    };
+    auto frameRow = [&](int y) { return reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())); };
+    if (FrameAhead) {
+        // The window shows the spare. Both frames hold the old screen outside what they
+        // wrote, so only those pixels can differ.
+        const QPoint at = FPicRect.topLeft();
+        const EffectRegion written =
+            FrameTouched.united(SpareTouched).intersected(RectRegion(area.translated(-at)));
+        const auto &spans = written.spans();
+        for (const RegionBand &band : written.bands())
+            for (int fy = band.top; fy < band.bottom; ++fy) {
+                const int y = fy + at.y();
+                const auto *shownRow = reinterpret_cast<const quint32 *>(SpareFrame.constScanLine(fy));
+                const quint32 *row = frameRow(y);
+                bool differs = false;
+                for (int i = band.first; i < band.first + band.count; ++i) {
+                    const RegionSpan &span = spans[size_t(i)];
+                    differs |= compare(shownRow + span.left, row + span.left, span.left + at.x(), span.right + at.x());
+                }
+                if (differs) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+    } else {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
+            const quint32 *frame = frameRow(y) + (area.left() - FPicRect.left());
+            if (compare(shown, frame, area.left(), area.right() + 1)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
     }
     // A frame that shows what is on screen is still painted (one pixel): the animation
     // paces on paints.
     if (top < 0)
         return QRect(area.topLeft(), QSize(1, 1));
-    return QRect(QPoint(area.left() + l, top), QPoint(area.left() + r, bottom));
+    return QRect(QPoint(l, top), QPoint(r, bottom));
 }
 
 void TCustomImageShow::EnsureBackBufferSize()
