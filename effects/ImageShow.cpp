@@ -744,17 +744,18 @@ void TCustomImageShow::PaintFramePending()
             repaint(target);
         }
     }
-    {
-        // Shown, or given up on (hidden, not exposed): either way the next frame follows it.
-        std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
-        FrameAhead = false;
-    }
     // The paint signalled FrameEvent, and the worker may already be rendering the next
     // frame: signalling again would let it render the one after that before this one is
-    // painted. When nothing could be painted (hidden, not exposed), the animation must
-    // still go on.
-    if (PaintCount == paintsBefore)
+    // painted, and clearing FrameAhead now would take that frame for one on screen. When
+    // nothing could be painted (hidden, not exposed, or nothing changed), the next frame
+    // follows this one all the same, and the animation must still go on.
+    if (PaintCount == paintsBefore) {
+        {
+            std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
+            FrameAhead = false;
+        }
         HandOff.FrameEvent.SetEvent();
+    }
 }
 
 bool TCustomImageShow::PutOnWindow(const QRect &area)
@@ -777,6 +778,8 @@ bool TCustomImageShow::PutOnWindow(const QRect &area)
                 return false;
             SharedFrame->put(window, area.translated(-FPicRect.topLeft()), mapTo(host, area.topLeft()));
             BackBufferLag |= area;
+            // On screen now, before FrameEvent below lets the worker render the next frame.
+            FrameAhead = false;
             // The next frame is rendered into the spare: the server must be done with it.
             SharedSpare->waitRead();
         } else {
