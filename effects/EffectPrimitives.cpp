@@ -1,6 +1,7 @@
 #include "effects/EffectPrimitives.h"
 
 #include "effects/FrameRestore.h"
+#include "effects/RegionDraw.h"
 
 #include <QPainter>
 
@@ -270,6 +271,11 @@ void CopyImage(QImage &Target, const QImage &Source)
     if (Source.isNull() || Target.isNull())
         return;
     const TRect written{0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())};
+    if (TracksCover(Target) && Target.size() == Source.size() && is32(Target) && is32(Source)) {
+        // Where part of Target already holds Source, only the rest is copied.
+        ClipAndDraw(Target, Source, RectRegion(written.toQRect()));
+        return;
+    }
     NoteDrawn(written);
     if (Target.size() == Source.size() && Target.format() == Source.format() &&
         Target.bytesPerLine() == Source.bytesPerLine()) {
@@ -309,6 +315,11 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     const int bottom = std::min({S.Bottom, Screen.height(), src.height()});
     if (right <= left || bottom <= top)
         return;
+    if (TracksCover(Screen)) {
+        // Where part of Screen already holds the picture, only the rest is copied.
+        ClipAndDraw(Screen, src, RectRegion(QRect(left, top, right - left, bottom - top)));
+        return;
+    }
     uchar *dbase = Screen.bits();
     const qsizetype dbpl = Screen.bytesPerLine();
     const uchar *sbase = src.constBits();

@@ -144,23 +144,32 @@ QRegion EffectRegion::toQRegion() const
     return region;
 }
 
+// With an empty operand the result is a copy of one side or nothing: no merge needed.
 EffectRegion EffectRegion::united(const EffectRegion &other) const
 {
+    if (isEmpty() || other.isEmpty())
+        return isEmpty() ? other : *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a || b; });
 }
 
 EffectRegion EffectRegion::intersected(const EffectRegion &other) const
 {
+    if (isEmpty() || other.isEmpty())
+        return EffectRegion();
     return combineRegions(*this, other, [](bool a, bool b) { return a && b; });
 }
 
 EffectRegion EffectRegion::xored(const EffectRegion &other) const
 {
+    if (isEmpty() || other.isEmpty())
+        return isEmpty() ? other : *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a != b; });
 }
 
 EffectRegion EffectRegion::subtracted(const EffectRegion &other) const
 {
+    if (isEmpty() || other.isEmpty())
+        return *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a && !b; });
 }
 

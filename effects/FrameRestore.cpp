@@ -8,8 +8,9 @@ thread_local FrameRestore *current = nullptr;
 
 } // namespace
 
-FrameRestore::FrameRestore(QImage &Screen, const QImage &Old, EffectRegion Stale)
-    : m_screen(Screen), m_old(Old), m_due(std::move(Stale)), m_rects(Screen.rect()), m_outer(current)
+FrameRestore::FrameRestore(QImage &Screen, const QImage &Old, const QImage &Picture, ScreenContent Content)
+    : m_screen(Screen), m_old(Old), m_picture(Picture), m_due(std::move(Content.Touched)),
+      m_held(std::move(Content.Held)), m_rects(Screen.rect()), m_outer(current)
 {
     current = this;
 }
@@ -29,6 +30,8 @@ void FrameRestore::finish()
     m_done = true;
     if (m_due.isEmpty())
         return;
+    if (!m_held.isEmpty())
+        m_held = m_held.subtracted(m_due);
     // The restore is not part of what the frame drew.
     DrawnArea restored;
     FrameRestore *const self = current;
@@ -45,6 +48,21 @@ EffectRegion FrameRestore::written() const
     return all;
 }
 
+void FrameRestore::covered(const EffectRegion &R)
+{
+    if (pending())
+        m_due = m_due.subtracted(R);
+    if (!m_held.isEmpty())
+        m_held = m_held.subtracted(R);
+}
+
+bool FrameRestore::isPicture(const QImage &Source) const
+{
+    return Source.constBits() == m_picture.constBits() && Source.size() == m_picture.size() &&
+           Source.bytesPerLine() == m_picture.bytesPerLine() && Source.format() == m_picture.format() &&
+           Source.size() == m_screen.size();
+}
+
 void NoteCovered(const QImage &Screen, const TRect &R)
 {
     FrameRestore *r = FrameRestore::activeFor(Screen);
@@ -52,8 +70,8 @@ void NoteCovered(const QImage &Screen, const TRect &R)
         return;
     r->m_rects.add(R.toQRect());
     r->m_covered = true;
-    if (r->pending())
-        r->m_due = r->m_due.subtracted(RectRegion(R.toQRect()));
+    if (r->pending() || !r->m_held.isEmpty())
+        r->covered(RectRegion(R.toQRect()));
 }
 
 void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip)
@@ -62,10 +80,42 @@ void NoteCovered(const QImage &Screen, const EffectRegion &R, const QRect &Clip)
     if (!r || R.isEmpty())
         return;
     EffectRegion covered = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
+    r->covered(covered);
+    r->m_regions.push_back(std::move(covered));
+    r->m_covered = true;
+}
+
+std::optional<EffectRegion> CoverWithPicture(const QImage &Screen, const QImage &Source, const EffectRegion &R,
+                                             const QRect &Clip)
+{
+    FrameRestore *r = FrameRestore::activeFor(Screen);
+    if (!r || !r->isPicture(Source)) {
+        NoteCovered(Screen, R, Clip);
+        return std::nullopt;
+    }
+    if (R.isEmpty())
+        return std::nullopt;
+    EffectRegion covered = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
+    std::optional<EffectRegion> todo;
+    // Leaving out what holds the picture pays for the region work only where the shape's
+    // spans are wide (measured on full-screen frames: about a thousand pixels each).
+    // Otherwise all of it is copied, and it holds the picture afterwards.
+    constexpr std::int64_t kMinPixelsPerSpan = 1024;
+    const bool wide = covered.area() >= kMinPixelsPerSpan * std::int64_t(covered.spans().size());
+    if (wide && !r->m_held.isEmpty()) {
+        todo = covered.subtracted(r->m_held);
+        // When all that held the picture lies inside what is covered now (a growing
+        // shape), the union is what is covered.
+        const bool inside = covered.area() - todo->area() == r->m_held.area();
+        r->m_held = inside ? covered : r->m_held.united(covered);
+    } else {
+        r->m_held = covered;
+    }
     if (r->pending())
         r->m_due = r->m_due.subtracted(covered);
     r->m_regions.push_back(std::move(covered));
     r->m_covered = true;
+    return todo;
 }
 
 void NeedOldScreen(const QImage &Screen)
@@ -84,3 +134,11 @@ const QImage *UntouchedOldScreen(const QImage &Screen)
 }
 
 bool TracksCover(const QImage &Screen) { return FrameRestore::activeFor(Screen) != nullptr; }
+
+EffectRegion MayDiffer(const ScreenContent &A, const ScreenContent &B)
+{
+    // Where everything drawn holds the picture, the two differ only where one of them drew.
+    if (A.Touched == A.Held && B.Touched == B.Held)
+        return A.Touched.xored(B.Touched);
+    return A.Touched.united(B.Touched).subtracted(A.Held.intersected(B.Held));
+}

@@ -467,7 +467,7 @@ void TCustomImageShow::PrepareTransition()
                          SpareFrame.constBits() == SharedSpare->bits();
         FrameAhead = false;
         // All of the spare is to be restored before its first frame.
-        SpareTouched = RectRegion(whole);
+        SpareContent = {RectRegion(whole), EffectRegion()};
         FrameSize = FrameBitmap.size();
     }
     CalcPicRect();
@@ -523,7 +523,7 @@ void TCustomImageShow::PrepareTransition()
         // between never shows uninitialised pixels.
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         CopyImage(FrameBitmap, old);
-        FrameTouched = EffectRegion();
+        FrameContent = ScreenContent();
     }
     // The first frame is sent whole: the window may not show the old screen as it is here
     // (placed anew, or stretched).
@@ -694,15 +694,15 @@ void TCustomImageShow::RenderFrame()
     // waiting to be shown: then the spare is on screen and the new frame replaces the other.
     const bool swap = DoubleBuffered && !FrameAhead;
     QImage &screen = swap ? SpareFrame : FrameBitmap;
-    EffectRegion &stale = swap ? SpareTouched : FrameTouched;
-    // What the frame before drew (FrameBitmap's part), taken before stale changes.
-    const QRect before = FrameTouched.boundingRect();
+    ScreenContent &content = swap ? SpareContent : FrameContent;
+    // What the frame before drew (FrameBitmap's part), taken before content changes.
+    const QRect before = FrameContent.Touched.boundingRect();
     QRect drawn = R;
     // A host's handler may look at the frame and draw anywhere: it gets the old screen
     // restored whole, and all of the frame counts as drawn.
     const bool custom = style == 0 && progress > 0 && progress < 100;
     if (OnBeforeNewFrame || OnAfterNewFrame || custom) {
-        ClipAndDraw(screen, OldScreen, stale);
+        ClipAndDraw(screen, OldScreen, content.Touched);
         DoBeforeNewFrame(NewPicture, screen);
         if (custom)
             DoCustomDraw(NewPicture, screen);
@@ -711,11 +711,11 @@ void TCustomImageShow::RenderFrame()
         DoAfterNewFrame(NewPicture, screen);
         if (OnBeforeNewFrame || OnAfterNewFrame)
             drawn = R;
-        stale = RectRegion(drawn);
+        content = {RectRegion(drawn), EffectRegion()};
     } else {
         // Only what was drawn on this bitmap before needs the old screen back, and only
         // where this frame does not draw over it whole.
-        drawn = DrawEffectFrame(screen, NewPicture, style, Step(), progress, OldScreen, stale);
+        drawn = DrawEffectFrame(screen, NewPicture, style, Step(), progress, OldScreen, content);
     }
     // The frame differs from the one before only where either of them was drawn. A frame
     // like the one before is still painted (one pixel): the animation paces on paints.
@@ -723,7 +723,7 @@ void TCustomImageShow::RenderFrame()
     HandOff.MarkDirty(changed.isEmpty() ? QRect(0, 0, 1, 1) & R : changed);
     if (swap) {
         FrameBitmap.swap(SpareFrame);
-        std::swap(FrameTouched, SpareTouched);
+        std::swap(FrameContent, SpareContent);
         std::swap(SharedFrame, SharedSpare);
     }
     FrameAhead = DoubleBuffered;
@@ -865,10 +865,13 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
     auto frameRow = [&](int y) { return reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())); };
     if (FrameAhead) {
         // The window shows the spare. Both frames hold the old screen outside what they
-        // wrote, so only those pixels can differ.
+        // wrote, and both hold the new picture where each holds it, so only the rest of
+        // what they wrote can differ.
         const QPoint at = FPicRect.topLeft();
-        const EffectRegion written =
-            FrameTouched.united(SpareTouched).intersected(RectRegion(area.translated(-at)));
+        const QRect frameArea = area.translated(-at);
+        EffectRegion written = MayDiffer(FrameContent, SpareContent);
+        if (!frameArea.contains(written.boundingRect()))
+            written = written.intersected(RectRegion(frameArea));
         const auto &spans = written.spans();
         for (const RegionBand &band : written.bands())
             for (int fy = band.top; fy < band.bottom; ++fy) {

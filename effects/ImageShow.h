@@ -13,7 +13,7 @@
 // handlers must be safe off the GUI thread and must be assigned before Execute.
 #include "effects/AnimateThread.h"
 #include "effects/EffectPrimitives.h"
-#include "effects/EffectRegion.h"
+#include "effects/FrameRestore.h"
 #include "platform/XShmImage.h"
 
 #include <QColor>
@@ -225,14 +225,15 @@ private:
     // is rendered into SpareFrame, which then changes places with FrameBitmap, and the X
     // server copies the frame's changed part onto the window straight from it. BackBuffer
     // is then brought up to the screen only when something reads it (BackBufferLag).
-    // FrameBitmap, SpareFrame, their Shared* and Touched, FrameAhead and DoubleBuffered
+    // FrameBitmap, SpareFrame, their Shared* and Content, FrameAhead and DoubleBuffered
     // are under FrameBitmap's lock.
     std::unique_ptr<XShmImage> SharedFrame, SharedSpare; // their pixels, when shared
     QImage FrameBitmap;
     QImage SpareFrame;
-    // Outside this part FrameBitmap holds OldScreen.
-    EffectRegion FrameTouched;
-    EffectRegion SpareTouched; // the same for SpareFrame
+    // What FrameBitmap holds: OldScreen outside its touched part, the new picture in its
+    // held part.
+    ScreenContent FrameContent;
+    ScreenContent SpareContent; // the same for SpareFrame
     bool DoubleBuffered = false;
     // FrameBitmap holds a frame not shown yet; the window shows SpareFrame.
     bool FrameAhead = false;

@@ -79,23 +79,25 @@ void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &regi
     if (w <= 0 || h <= 0)
         return;
     NoteDrawn(TRect::fromQRect(region.boundingRect() & QRect(0, 0, w, h)));
-    NoteCovered(screen, region, QRect(0, 0, w, h));
-
     if (!copiesStraight(screen.format(), picture.format())) {
+        NoteCovered(screen, region, QRect(0, 0, w, h));
         QPainter painter(&screen);
         painter.setClipRegion(region.toQRegion());
         painter.drawImage(0, 0, picture);
         return;
     }
+    // Only what does not hold the picture's pixels already.
+    const std::optional<EffectRegion> rest = CoverWithPicture(screen, picture, region, QRect(0, 0, w, h));
+    const EffectRegion &copied = rest ? *rest : region;
 
     uchar *dstBase = screen.bits();
     const uchar *srcBase = picture.constBits();
     const qsizetype dstStride = screen.bytesPerLine();
     const qsizetype srcStride = picture.bytesPerLine();
-    const auto &all = region.spans();
+    const auto &all = copied.spans();
     std::vector<RegionSpan> cut;
     std::vector<quint32> mask;
-    for (const RegionBand &band : region.bands()) {
+    for (const RegionBand &band : copied.bands()) {
         const int top = std::max(band.top, 0);
         const int bottom = std::min(band.bottom, h);
         if (top >= bottom)

@@ -57,12 +57,12 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
 }
 
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, EffectRegion &Touched)
+                      const QImage &OldScreen, ScreenContent &Content)
 {
-    FrameRestore restore(Screen, OldScreen, std::move(Touched));
+    FrameRestore restore(Screen, OldScreen, Picture, std::move(Content));
     const QRect drawn = DrawEffectFrame(Screen, Picture, Style, Step, Progress);
     restore.finish();
-    Touched = restore.written();
+    Content = {restore.written(), restore.held()};
     return drawn;
 }
 

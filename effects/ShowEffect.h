@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue of the 150 numbered transition effects. An effect number 1..150 indexes
 // EffectTable; 0 is not an effect but the host's own drawing, named "Custom".
-#include "effects/EffectRegion.h"
+#include "effects/FrameRestore.h"
 
 #include <QImage>
 #include <QRect>
@@ -39,11 +39,12 @@ std::optional<int> EffectNumberOf(const QString &Name);
 // in between. Returns the part of Screen it may have changed; outside it Screen is as it
 // was.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
-// The same frame on a Screen that holds OldScreen everywhere but in Touched (what was drawn
-// on it before). Touched gets OldScreen's pixels back only where the frame does not
-// overwrite them anyway; the frame comes out the same as over a screen restored whole
-// beforehand. Touched becomes the pixels this frame wrote.
+// The same frame on a Screen whose Content says what it holds: OldScreen everywhere but in
+// Content.Touched, and Picture's own pixels in Content.Held. The touched part gets
+// OldScreen's pixels back only where the frame does not overwrite them anyway, and what
+// holds Picture already is not copied again; the frame comes out the same as over a screen
+// restored whole beforehand. Content becomes what Screen holds after this frame.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, EffectRegion &Touched);
+                      const QImage &OldScreen, ScreenContent &Content);
 // The same frame as a new image, from the old screen and the new picture.
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);
