@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 // Qt's event queue is not built with ThreadSanitizer, so the hand-off of an event posted by
@@ -734,7 +735,7 @@ void TCustomImageShow::PaintFramePending()
     const QRect r = HandOff.TakeDirty();
     const unsigned paintsBefore = PaintCount;
     if (!r.isEmpty() && !Painting && isVisible()) {
-        const QRect target = BackBufferOffScreen ? rect() : ChangedArea(MapFrameRect(r));
+        const QRegion target = BackBufferOffScreen ? QRegion(rect()) : ChangedArea(MapFrameRect(r));
         if (!target.isEmpty() && !PutOnWindow(target)) {
             {
                 // The toolkit paints the newest frame, which is on screen from now on.
@@ -758,11 +759,12 @@ void TCustomImageShow::PaintFramePending()
     }
 }
 
-bool TCustomImageShow::PutOnWindow(const QRect &area)
+bool TCustomImageShow::PutOnWindow(const QRegion &region)
 {
     // The toolkit paints until the window has shown BackBuffer whole once.
     if (!SharedBack || BackBufferOffScreen)
         return false;
+    const QRect area = region.boundingRect();
     QWidget *host = internalWinId() ? this : nativeParentWidget();
     if (!host || !UncoveredOnWindow(area, host))
         return false;
@@ -776,7 +778,8 @@ bool TCustomImageShow::PutOnWindow(const QRect &area)
             if (!frame.contains(area) || FrameBitmap.constBits() != SharedFrame->bits() ||
                 !SharedFrame->suits(window))
                 return false;
-            SharedFrame->put(window, area.translated(-FPicRect.topLeft()), mapTo(host, area.topLeft()));
+            for (const QRect &part : region)
+                SharedFrame->put(window, part.translated(-FPicRect.topLeft()), mapTo(host, part.topLeft()));
             BackBufferLag |= area;
             // On screen now, before FrameEvent below lets the worker render the next frame.
             FrameAhead = false;
@@ -787,7 +790,8 @@ bool TCustomImageShow::PutOnWindow(const QRect &area)
             if (BackBuffer.constBits() != SharedBack->bits() || !SharedBack->suits(window))
                 return false;
             ComposeBackBuffer(area);
-            SharedBack->put(window, area, mapTo(host, area.topLeft()));
+            for (const QRect &part : region)
+                SharedBack->put(window, part, mapTo(host, part.topLeft()));
         }
     }
     if (QWindow *w = host->windowHandle(); w != ExposeWatch) {
@@ -827,7 +831,7 @@ bool TCustomImageShow::UncoveredOnWindow(const QRect &area, const QWidget *host)
     return QRegion(area).subtracted(visibleRegion()).isEmpty();
 }
 
-QRect TCustomImageShow::ChangedArea(const QRect &target)
+QRegion TCustomImageShow::ChangedArea(const QRect &target)
 {
     // A stretched frame does not map pixel for pixel onto BackBuffer.
     if (FStretch || target.isEmpty())
@@ -843,11 +847,15 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
     // Columns l..r already hold a difference; a span that differs only widens them where
     // it differs outside, so only its margins are scanned (memcmp passes over an equal
     // margin far faster than a loop over its pixels).
-    int top = -1, bottom = -1, l = area.right() + 1, r = area.left() - 1;
-    // Compares columns a..b-1 of one row; shown[i] and frame[i] are the pixels of column a + i.
-    auto compare = [&](const quint32 *shown, const quint32 *frame, int a, int b) {
+    struct Box {
+        int top = -1, bottom = -1, l, r;
+        QRect rect() const { return top < 0 ? QRect() : QRect(QPoint(l, top), QPoint(r, bottom)); }
+    };
+    // Compares columns a..b-1 of row y; shown[i] and frame[i] are the pixels of column a + i.
+    auto compare = [](Box &box, int y, const quint32 *shown, const quint32 *frame, int a, int b) {
         if (std::memcmp(shown, frame, size_t(b - a) * 4) == 0)
-            return false;
+            return;
+        int &l = box.l, &r = box.r;
         if (const int e = std::min(b, l); a < e && std::memcmp(shown, frame, size_t(e - a) * 4) != 0)
             for (int x = a; x < e; ++x)
                 if (shown[x - a] != frame[x - a]) {
@@ -860,49 +868,99 @@ QRect TCustomImageShow::ChangedArea(const QRect &target)
                     r = x;
                     break;
                 }
-        return true;
+        box.top = box.top < 0 ? y : box.top;
+        box.bottom = y;
     };
     auto frameRow = [&](int y) { return reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())); };
+    QRegion changed;
     if (FrameAhead) {
         // The window shows the spare. Both frames hold the old screen outside what they
         // wrote, and both hold the new picture where each holds it, so only the rest of
         // what they wrote can differ.
         const QPoint at = FPicRect.topLeft();
         const QRect frameArea = area.translated(-at);
-        EffectRegion written = MayDiffer(FrameContent, SpareContent);
-        if (!frameArea.contains(written.boundingRect()))
-            written = written.intersected(RectRegion(frameArea));
-        const auto &spans = written.spans();
-        for (const RegionBand &band : written.bands())
-            for (int fy = band.top; fy < band.bottom; ++fy) {
-                const int y = fy + at.y();
-                const auto *shownRow = reinterpret_cast<const quint32 *>(SpareFrame.constScanLine(fy));
-                const quint32 *row = frameRow(y);
-                bool differs = false;
-                for (int i = band.first; i < band.first + band.count; ++i) {
+        EffectRegion differ = MayDiffer(FrameContent, SpareContent);
+        if (!frameArea.contains(differ.boundingRect()))
+            differ = differ.intersected(RectRegion(frameArea));
+        // Parts of the frame far apart are boxed apart, so that the X server copies only
+        // around what changed: the rows go in stripes, and in each stripe the columns the
+        // region reaches in clusters.
+        constexpr int kStripe = 64, kGap = 64, kMaxClusters = 4, kMaxSpans = 1024;
+        const auto &bands = differ.bands();
+        const auto &spans = differ.spans();
+        std::vector<RegionSpan> clusters;
+        std::vector<int> starts;
+        size_t first = 0;   // the first band not boxed to its bottom yet
+        int next = INT_MIN; // the rows above it are boxed
+        while (first < bands.size()) {
+            const int stripeTop = int(FloorDiv(std::max(bands[first].top, next), kStripe)) * kStripe;
+            const int stripeEnd = stripeTop + kStripe;
+            auto inStripe = [&](size_t b) { return b < bands.size() && bands[b].top < stripeEnd; };
+            // The columns reached, by blocks of kGap: runs of reached blocks are clusters.
+            // Each span adds one where its blocks start and takes it off after them. A
+            // stripe of very many spans is one cluster: they reach everywhere anyway.
+            int count = 0;
+            for (size_t b = first; inStripe(b); ++b)
+                count += bands[b].count;
+            starts.assign(size_t(frameArea.width() + kGap - 1) / kGap + 1, 0);
+            for (size_t b = first; inStripe(b) && count <= kMaxSpans; ++b)
+                for (int i = bands[b].first; i < bands[b].first + bands[b].count; ++i) {
                     const RegionSpan &span = spans[size_t(i)];
-                    differs |= compare(shownRow + span.left, row + span.left, span.left + at.x(), span.right + at.x());
+                    ++starts[size_t(span.left - frameArea.left()) / kGap];
+                    --starts[size_t(span.right - 1 - frameArea.left()) / kGap + 1];
                 }
-                if (differs) {
-                    top = top < 0 ? y : top;
-                    bottom = y;
-                }
+            clusters.clear();
+            int depth = 0;
+            for (size_t k = 0; k < starts.size(); ++k) {
+                const bool before = depth > 0;
+                depth += starts[k];
+                if (!before && depth > 0)
+                    clusters.push_back({frameArea.left() + int(k) * kGap, 0});
+                else if (before && depth == 0)
+                    clusters.back().right = frameArea.left() + int(k) * kGap;
             }
+            if (count > kMaxSpans || clusters.size() > size_t(kMaxClusters))
+                clusters = {{frameArea.left(), frameArea.left() + frameArea.width()}};
+            for (const RegionSpan &cluster : clusters) {
+                Box box{-1, -1, cluster.right + at.x(), cluster.left + at.x() - 1};
+                for (size_t b = first; inStripe(b); ++b) {
+                    const RegionBand &band = bands[b];
+                    for (int fy = std::max(band.top, stripeTop); fy < std::min(band.bottom, stripeEnd); ++fy) {
+                        const int y = fy + at.y();
+                        const auto *shownRow = reinterpret_cast<const quint32 *>(SpareFrame.constScanLine(fy));
+                        const quint32 *row = frameRow(y);
+                        for (int i = band.first; i < band.first + band.count; ++i) {
+                            int left = spans[size_t(i)].left, right = spans[size_t(i)].right;
+                            if (clusters.size() > 1) {
+                                left = std::max(left, cluster.left);
+                                right = std::min(right, cluster.right);
+                            }
+                            if (left < right)
+                                compare(box, y, shownRow + left, row + left, left + at.x(), right + at.x());
+                        }
+                    }
+                }
+                changed += box.rect();
+            }
+            // A band that reaches past the stripe is taken up again in the next one.
+            next = stripeEnd;
+            while (first < bands.size() && bands[first].bottom <= stripeEnd)
+                ++first;
+        }
     } else {
+        Box box{-1, -1, area.right() + 1, area.left() - 1};
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto *shown = reinterpret_cast<const quint32 *>(BackBuffer.constScanLine(y)) + area.left();
             const quint32 *frame = frameRow(y) + (area.left() - FPicRect.left());
-            if (compare(shown, frame, area.left(), area.right() + 1)) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
+            compare(box, y, shown, frame, area.left(), area.right() + 1);
         }
+        changed = box.rect();
     }
     // A frame that shows what is on screen is still painted (one pixel): the animation
     // paces on paints.
-    if (top < 0)
+    if (changed.isEmpty())
         return QRect(area.topLeft(), QSize(1, 1));
-    return QRect(QPoint(l, top), QPoint(r, bottom));
+    return changed;
 }
 
 void TCustomImageShow::EnsureBackBufferSize()

@@ -199,12 +199,12 @@ private:
     // Paints the area by having the X server copy it onto the window, past the toolkit's
     // own copy of the window: from the frame when double-buffered, else from BackBuffer.
     // False when that cannot be done here.
-    bool PutOnWindow(const QRect &area);
+    bool PutOnWindow(const QRegion &region);
     // Nothing lies over the area of the control on its native window.
     bool UncoveredOnWindow(const QRect &area, const QWidget *host) const;
     // The part of target (window coordinates) where the frame differs from what the window
-    // shows.
-    QRect ChangedArea(const QRect &target);
+    // shows, in a few boxes.
+    QRegion ChangedArea(const QRect &target);
     void PostToGui(QEvent::Type type); // from the animation thread
     // TAnimationTarget, on the animation thread.
     int FrameDelay() const override { return Delay(); }
