@@ -271,7 +271,7 @@ void CopyImage(QImage &Target, const QImage &Source)
     if (Source.isNull() || Target.isNull())
         return;
     const TRect written{0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())};
-    if (TracksCover(Target) && Target.size() == Source.size() && is32(Target) && is32(Source)) {
+    if (TracksCover(Target) && Target.size() == Source.size() && Target.format() == Source.format() && is32(Target)) {
         // Where part of Target already holds Source, only the rest is copied.
         ClipAndDraw(Target, Source, RectRegion(written.toQRect()));
         return;
@@ -315,7 +315,7 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     const int bottom = std::min({S.Bottom, Screen.height(), src.height()});
     if (right <= left || bottom <= top)
         return;
-    if (TracksCover(Screen)) {
+    if (TracksCover(Screen) && src.format() == Screen.format()) {
         // Where part of Screen already holds the picture, only the rest is copied.
         ClipAndDraw(Screen, src, RectRegion(QRect(left, top, right - left, bottom - top)));
         return;
