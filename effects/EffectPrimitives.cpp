@@ -561,52 +561,41 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     const int64_t loX = -int64_t(A) * 65536, hiX = (int64_t(W) - A) * 65536;
     const int64_t loY = -int64_t(B) * 65536, hiY = (int64_t(H) - B) * 65536;
     const int64_t u0 = int64_t(1) - A; // u at x = 0
-    // Each row's run of columns, then the runs drawn in tiles of BlockRows x BlockCols: a
-    // tile's sources lie in a compact patch of the picture that stays in the cache, where a
-    // whole turned row would walk across many picture rows.
-    constexpr int BlockRows = 32, BlockCols = 128;
-    int64_t first[BlockRows], last[BlockRows], nxs[BlockRows], nys[BlockRows];
     // Every pixel of a row's run is written: over a screen still to be restored, the runs
     // need no restoring first, and only they need it before the next frame.
     const bool noteRuns = TracksCover(Screen);
     RegionWriter runs;
-    for (int y0 = 0; y0 < dh; y0 += BlockRows) {
-        const int rows = std::min(BlockRows, dh - y0);
-        int64_t lo = dw, hi = -1;
-        for (int i = 0; i < rows; ++i) {
-            const int64_t v = int64_t(H) - B - (y0 + i);
-            nxs[i] = u0 * C - v * S; // grows by C per column
-            nys[i] = u0 * S + v * C; // grows by S per column
-            first[i] = 0, last[i] = dw - 1;
-            narrow(nxs[i], C, loX, hiX, first[i], last[i]);
-            narrow(nys[i], S, loY, hiY, first[i], last[i]);
-            if (first[i] <= last[i]) {
-                lo = std::min(lo, first[i]), hi = std::max(hi, last[i]);
-                if (noteRuns) {
-                    const RegionSpan run{int(first[i]), int(last[i]) + 1};
-                    runs.addBand(y0 + i, y0 + i + 1, &run, 1);
-                }
-            }
+    int top = -1, bottom = -1, lo = dw, hi = -1;
+    // Row by row: measured faster than tiles of rows, whose rows (a power-of-two-like
+    // stride apart) share too few cache sets.
+    for (int y = 0; y < dh; ++y) {
+        const int64_t v = int64_t(H) - B - y;
+        const int64_t nx0 = u0 * C - v * S; // grows by C per column
+        const int64_t ny0 = u0 * S + v * C; // grows by S per column
+        int64_t first = 0, last = dw - 1;
+        narrow(nx0, C, loX, hiX, first, last);
+        narrow(ny0, S, loY, hiY, first, last);
+        if (first > last)
+            continue;
+        top = top < 0 ? y : top;
+        bottom = y;
+        lo = std::min(lo, int(first)), hi = std::max(hi, int(last));
+        if (noteRuns) {
+            const RegionSpan run{int(first), int(last) + 1};
+            runs.addBand(y, y + 1, &run, 1);
         }
-        if (lo <= hi)
-            NoteDrawn({int(lo), y0, int(hi) + 1, y0 + rows});
-        for (int64_t x0 = lo - lo % BlockCols; x0 <= hi; x0 += BlockCols) {
-            for (int i = 0; i < rows; ++i) {
-                const int64_t from = std::max(first[i], x0), to = std::min(last[i], x0 + BlockCols - 1);
-                if (from > to)
-                    continue;
-                auto *drow = reinterpret_cast<uint32_t *>(dbase + (y0 + i) * dbpl);
-                int64_t nx = nxs[i] + from * C;
-                int64_t ny = nys[i] + from * S;
-                for (int64_t x = from; x <= to; ++x, nx += C, ny += S) {
-                    const int64_t sx = A + (nx >> 16);
-                    const int64_t sr = B + (ny >> 16);
-                    const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
-                    drow[x] = srow[sx];
-                }
-            }
+        auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
+        int64_t nx = nx0 + first * C;
+        int64_t ny = ny0 + first * S;
+        for (int64_t x = first; x <= last; ++x, nx += C, ny += S) {
+            const int64_t sx = A + (nx >> 16);
+            const int64_t sr = B + (ny >> 16);
+            const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
+            drow[x] = srow[sx];
         }
     }
+    if (top >= 0)
+        NoteDrawn({lo, top, hi + 1, bottom + 1});
     if (noteRuns)
         NoteCovered(Screen, runs.take(), Screen.rect());
 }
