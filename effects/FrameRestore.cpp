@@ -98,9 +98,10 @@ std::optional<EffectRegion> CoverWithPicture(const QImage &Screen, const QImage 
     EffectRegion covered = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
     std::optional<EffectRegion> todo;
     // Leaving out what holds the picture pays for the region work only where the shape's
-    // spans are wide (measured on full-screen frames: about a thousand pixels each).
-    // Otherwise all of it is copied, and it holds the picture afterwards.
-    constexpr std::int64_t kMinPixelsPerSpan = 1024;
+    // spans are wide enough (measured over whole transitions at 1920 x 1080: from about 64
+    // pixels each, the shreds, criss-crosses and blinds cost a quarter less than with
+    // everything copied). Otherwise all of it is copied, and it holds the picture afterwards.
+    constexpr std::int64_t kMinPixelsPerSpan = 64;
     const bool wide = covered.area() >= kMinPixelsPerSpan * std::int64_t(covered.spans().size());
     if (wide && !r->m_held.isEmpty()) {
         todo = covered.subtracted(r->m_held);

@@ -426,7 +426,9 @@ TEST_F(ImageShowTest, ManualModeRendersOneFramePerNewProgress)
 
 // Every frame the control renders and shows is the effect's frame over the old screen,
 // whichever frames came before it: the control restores and paints only what frames touch,
-// so frames that go back (smaller reveals) or jump must still come out whole.
+// and copies only what does not hold the picture already, so frames that go back (smaller
+// reveals) or jump must still come out whole. The larger size gives the shapes spans wide
+// enough to leave out what holds the picture.
 TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
 {
     auto pattern = [](int w, int h, int seed) {
@@ -436,38 +438,42 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
                 image.setPixel(x, y, qRgb((x * 3 + seed) & 0xFF, (y * 5 + seed * 7) & 0xFF, (x ^ y ^ seed) & 0xFF));
         return image;
     };
-    const QImage first = pattern(90, 50, 1), second = pattern(90, 50, 2);
-    TImageShow show;
-    show.SetAutoSize(false);
-    show.resize(90, 50);
-    show.SetDelay(0);
-    show.SetStep(7);
-    show.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
-    show.SetStyle(0);
-    show.SetPicture(first);
-    show.Execute();
-    ASSERT_TRUE(WaitIdle(show));
-    show.SetManual(true);
-    for (int n = 1; n <= EffectCount; ++n) {
-        SCOPED_TRACE(n);
-        const QImage old = show.BackBufferSnapshot();
-        ASSERT_EQ(old.size(), first.size());
-        show.SetStyle(n);
-        show.SetPicture(n % 2 ? second : first);
+    for (const QSize size : {QSize(90, 50), QSize(480, 150)}) {
+        SCOPED_TRACE(size.width());
+        const QImage first = pattern(size.width(), size.height(), 1);
+        const QImage second = pattern(size.width(), size.height(), 2);
+        TImageShow show;
+        show.SetAutoSize(false);
+        show.resize(size);
+        show.SetDelay(0);
+        show.SetStep(7);
+        show.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
+        show.SetStyle(0);
+        show.SetPicture(first);
         show.Execute();
-        for (int p : {12, 40, 41, 75, 30, 3, 97, 60}) {
-            SCOPED_TRACE(p);
-            const uint32_t seed = RandSeed.load(); // the same draws for the random effects
-            show.SetProgress(p);
-            RandSeed.store(seed);
-            const QImage want = RenderEffectFrame(old, show.Picture(), n, 7, p);
-            ASSERT_EQ(show.FrameSnapshot(), want);
-            ASSERT_EQ(show.BackBufferSnapshot(), want) << "the window shows another frame";
+        ASSERT_TRUE(WaitIdle(show));
+        show.SetManual(true);
+        for (int n = 1; n <= EffectCount; ++n) {
+            SCOPED_TRACE(n);
+            const QImage old = show.BackBufferSnapshot();
+            ASSERT_EQ(old.size(), first.size());
+            show.SetStyle(n);
+            show.SetPicture(n % 2 ? second : first);
+            show.Execute();
+            for (int p : {12, 40, 41, 75, 30, 3, 97, 60}) {
+                SCOPED_TRACE(p);
+                const uint32_t seed = RandSeed.load(); // the same draws for the random effects
+                show.SetProgress(p);
+                RandSeed.store(seed);
+                const QImage want = RenderEffectFrame(old, show.Picture(), n, 7, p);
+                ASSERT_EQ(show.FrameSnapshot(), want);
+                ASSERT_EQ(show.BackBufferSnapshot(), want) << "the window shows another frame";
+            }
+            show.SetProgress(100);
+            show.Stop();
+            ASSERT_EQ(show.BackBufferSnapshot(), show.Picture().convertToFormat(old.format()));
         }
-        show.SetProgress(100);
-        show.Stop();
-        ASSERT_EQ(show.BackBufferSnapshot(), show.Picture().convertToFormat(old.format()));
     }
 }
 
