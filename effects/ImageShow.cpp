@@ -526,13 +526,11 @@ void TCustomImageShow::PrepareTransition()
         CopyImage(FrameBitmap, old);
         FrameContent = ScreenContent();
     }
-    // The first frame is sent whole: the window may not show the old screen as it is here
-    // (placed anew, or stretched).
-    HandOff.MarkDirty(whole);
     {
         std::lock_guard<std::recursive_mutex> g(OldScreenLock);
         OldScreen = std::move(old);
     }
+    // Nothing of an earlier transition is left to paint: each frame marks what it changed.
     HandOff.Reset();
     FProgress.store(Reverse() ? 100 : 0);
     DoStart(NewPicture, OldScreen);
