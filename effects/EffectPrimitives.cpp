@@ -566,10 +566,10 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     const bool noteRuns = TracksCover(Screen);
     RegionWriter runs;
     int top = -1, bottom = -1, lo = dw, hi = -1;
-    // Row by row: measured faster than tiles of rows, whose rows (a power-of-two-like
-    // stride apart) share too few cache sets. Rows run alternately forwards and backwards:
-    // a row starts among the source lines its predecessor read last, which are still
-    // cached, where a fixed direction would evict each line just before it is read again.
+    // Row by row, whole rows: measured faster than tiles or column strips. Rows run
+    // alternately forwards and backwards: a row starts among the source lines its
+    // predecessor read last, which are still cached, where a fixed direction would evict
+    // each line just before it is read again.
     for (int y = 0; y < dh; ++y) {
         const int64_t v = int64_t(H) - B - y;
         const int64_t nx0 = u0 * C - v * S; // grows by C per column
@@ -587,7 +587,6 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
             runs.addBand(y, y + 1, &run, 1);
         }
         auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
-        // Walked from `from` to `to` by `dir`.
         const int64_t dir = y % 2 ? -1 : 1;
         const int64_t from = dir > 0 ? first : last, to = dir > 0 ? last + 1 : first - 1;
         const int64_t dnx = dir * C, dny = dir * S;
