@@ -42,7 +42,7 @@ read -r _ functions decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS.* = \(.*\)$/\1/
 grep -qx 'type=pic' "$XDG_CONFIG_HOME/nuvira/temp.smp" || fail "no project file at start-up"
 grep -qx 'quitMode=-1' "$XDG_CONFIG_HOME/nuvira/temp.smp" || fail "the project file is not the start-up state"
 kill "$CREATOR_PID"
-wait "$CREATOR_PID" 2>/dev/null || true
+ends_within 5 || fail "the creator did not end on SIGTERM"
 pass "nuvira opens its window (448x338 below the menu bar, no maximize) centred and writes temp.smp"
 
 mkdir -p "$WORK/media" "$WORK/out"

@@ -15,7 +15,7 @@ export XDG_CONFIG_HOME="$WORK/config"
 mkfifo "$WORK/in"
 "$DRIVE" "$WORK/peli.swf" "$COMPONENT" <"$WORK/in" >"$WORK/drive.out" 2>"$WORK/drive.err" &
 SAVER_PID=$!
-PIDS+=("$SAVER_PID")
+check_started "$SAVER_PID"
 exec 4>"$WORK/in"
 for _ in $(seq 300); do
   grep -q '^preview:\|^not rendered' "$WORK/drive.out" && break

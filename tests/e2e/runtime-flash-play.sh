@@ -31,8 +31,8 @@ first_seen() {
 }
 
 stop_saver() {
-  kill "$SAVER_PID" 2>/dev/null || true
-  wait "$SAVER_PID" 2>/dev/null || true
+  kill "$SAVER_PID"
+  ends_within 5 || fail "the saver did not end on SIGTERM"
 }
 
 # 1. One compressed moving movie: 550x400 stage on a 1280x1024 screen, shown whole

@@ -108,10 +108,49 @@ e2e_setup() {
   PIDS=()
 }
 
+# How each program a test started ended is checked: a crash on the way out (a signal the
+# program did not ask for, a status other than the expected one) fails the test.
+# CHECKED holds the programs of ours that were started; REAPED those already checked.
+CHECKED=()
+declare -A REAPED=()
+
+# how_ended STATUS: "status N", or the signal behind a status above 128.
+how_ended() {
+  if [ "$1" -gt 128 ] && [ "$1" -lt 160 ]; then echo "signal $(kill -l $(($1 - 128))) (status $1)"; else echo "status $1"; fi
+}
+
+# expect_exit PID STATUS WHAT: waits for a program of ours that has ended or is ending
+# and fails unless it ended with STATUS.
+expect_exit() {
+  local pid="$1" want="$2" what="$3" status=0
+  wait "$pid" 2>/dev/null || status=$?
+  REAPED[$pid]=1
+  [ "$status" -eq "$want" ] || fail "$what ended with $(how_ended "$status"), expected status $want"
+}
+
+# check_started PID: the program started in the background (pid PID) is ours: its way
+# of ending is checked at the latest when the test ends.
+check_started() { CHECKED+=("$1"); PIDS+=("$1"); }
+
 e2e_cleanup() {
+  local outcome=$? p status late=""
+  # Programs of ours still running are asked to end (SIGTERM, as a daemon does) and must
+  # end with status 0; those that ended unobserved must have ended with 0 too.
+  for p in ${CHECKED[@]+"${CHECKED[@]}"}; do
+    [ -n "${REAPED[$p]:-}" ] && continue
+    kill "$p" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$p" 2>/dev/null && { kill -9 "$p" 2>/dev/null || true; }
+    status=0
+    wait "$p" 2>/dev/null || status=$?
+    REAPED[$p]=1
+    [ "$status" -eq 0 ] || late+=" $p:$(how_ended "$status" | tr ' ' _)"
+  done
   for p in ${PIDS[@]+"${PIDS[@]}"}; do
     [ -n "$p" ] && kill "$p" 2>/dev/null || true
   done
+  # A script's own clean-up, when it has one.
+  if declare -F e2e_more_cleanup >/dev/null; then e2e_more_cleanup || true; fi
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
@@ -120,6 +159,11 @@ e2e_cleanup() {
   if [ -n "${WORK:-}" ]; then
     if [ -n "${KEEP_E2E:-}" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
   fi
+  if [ -n "$late" ]; then
+    echo "FAIL: programs of the test ended badly at its end:$late" >&2
+    exit 1
+  fi
+  exit "$outcome"
 }
 
 fail() {
@@ -143,7 +187,7 @@ pass() { echo "ok: $*"; }
 start_saver() {
   "$@" >"$WORK/saver.out" 2>"$WORK/saver.err" &
   SAVER_PID=$!
-  PIDS+=("$SAVER_PID")
+  check_started "$SAVER_PID"
 }
 
 running() { kill -0 "$SAVER_PID" 2>/dev/null; }
@@ -154,11 +198,12 @@ copy_folders() {
   find "$EXTRACTED" -mindepth 1 -maxdepth 1 -type d -name "copy-${pid:-*}-*" 2>/dev/null | sort
 }
 
-# ends_within SECONDS: true when the saver process has ended within that time.
+# ends_within SECONDS [STATUS]: true when the saver process has ended within that time;
+# fails the test when it ended otherwise than with STATUS (0).
 ends_within() {
   local tenths=$(( $1 * 10 ))
   for _ in $(seq "$tenths"); do
-    running || { wait "$SAVER_PID" 2>/dev/null || true; return 0; }
+    running || { expect_exit "$SAVER_PID" "${2:-0}" "the saver ($SAVER_PID)"; return 0; }
     sleep 0.1
   done
   return 1

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # A screensaver daemon ends its saver with SIGTERM, a terminal with SIGINT or SIGHUP: both
-# programs end within a second in every mode, music playing or not; SIGPIPE never ends them.
-# usage: signals.sh NUVIRA-BUILD VUVIVEVID NUVIRA PREVIEW-HOST
+# programs end within a second with status 0 in every mode, music playing or not, a Flash
+# movie playing through the real component or not; SIGPIPE never ends them.
+# usage: signals.sh NUVIRA-BUILD VUVIVEVID NUVIRA PREVIEW-HOST [FLASH-COMPONENT-FOLDER]
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
 BUILD="$1"
 RUNTIME="$2"
 CREATOR="$3"
 HOST="$4"
+COMPONENT="${5:-}"
 e2e_under_xvfb
 e2e_setup
 export XDG_CONFIG_HOME="$WORK/config"
@@ -17,6 +19,12 @@ sox -n -r 22050 -c 1 "$WORK/tune.wav" synth 30 sine 440 2>/dev/null
 "$BUILD" --screen 640x480 --quit 3 --delay 2 --music "$WORK/tune.wav" -o "$WORK/music.scr" "$WORK/a.jpg" >/dev/null
 swf "$WORK/m.swf" 100 12 0 0 255
 "$BUILD" --flash --quit 3 -o "$WORK/movie.scr" "$WORK/m.swf" >/dev/null
+if [ -n "$COMPONENT" ]; then
+  # The component beside the saver, as an installed system has it.
+  mkdir "$WORK/flash"
+  "$BUILD" --flash --quit 3 -o "$WORK/flash/movie.scr" "$WORK/m.swf" >/dev/null
+  ln -s "$COMPONENT" "$WORK/flash/nuvira-flash"
+fi
 
 # up_then SIGNAL DESCRIPTION: waits for the started program's window, sends the signal and
 # checks that the program ends within a second.
@@ -46,7 +54,18 @@ kill -s TERM "$SAVER_PID"
 ends_within 1 || fail "the saver did not end after SIGPIPE then SIGTERM"
 
 start_saver "$WORK/movie.scr"
-up_then TERM "a Flash saver"
+up_then TERM "a Flash saver without the component"
+
+if [ -n "$COMPONENT" ]; then
+  # The web engine takes a moment to start; the signal comes once the movie plays.
+  for sig in TERM INT HUP; do
+    start_saver "$WORK/flash/movie.scr"
+    timeout 20 xdotool search --sync --onlyvisible --pid "$SAVER_PID" >/dev/null 2>&1 || fail "no Flash saver window"
+    shows_within 30 640 512 "0,0,255" || fail "the movie does not play (got $SEEN): $(tail -5 "$WORK/saver.err")"
+    grep -q libnuvira-flash "/proc/$SAVER_PID/maps" || fail "the saver did not load the Flash component"
+    up_then "$sig" "a Flash saver playing through the component"
+  done
+fi
 
 start_saver "$RUNTIME" /c
 up_then TERM "the configure message"

@@ -16,8 +16,7 @@ echo "running on $MONITORS monitor(s)"
 
 # The daemon's user, and a home of its own that it can write; the saver lives there too.
 USER_HOME="$(mktemp -d /tmp/nuvira-xss.XXXXXX)"
-cleanup_home() { rm -rf "$USER_HOME"; }
-trap 'e2e_cleanup; cleanup_home' EXIT
+e2e_more_cleanup() { rm -rf "$USER_HOME"; }
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
@@ -66,6 +65,9 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [ -z "$(saver_pids)" ] || fail "the savers did not end when the daemon unblanked"
+# The daemon reports savers that crash or fail; ours end cleanly when it stops them.
+! grep -F Playa.scr "$WORK/daemon.log" | grep -Ei 'crash|abnormally|signal|status [1-9]' ||
+  fail "the daemon saw a saver end badly: $(cat "$WORK/daemon.log")"
 [ -z "$(find "$USER_HOME/run/nuvira" -mindepth 1 -maxdepth 1 -name 'copy-*')" ] || fail "the savers left their files"
 pass "unblanking ends every saver, which leave no files behind"
 
