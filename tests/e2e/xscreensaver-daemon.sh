@@ -32,7 +32,7 @@ chmod 700 "$USER_HOME/run"
 
 user_env=(env -i HOME="$USER_HOME" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$USER_HOME/run"
           SDL_AUDIODRIVER=dummy)
-"${as_user[@]}" "${user_env[@]}" xscreensaver -no-splash >"$WORK/daemon.log" 2>&1 &
+"${as_user[@]}" "${user_env[@]}" xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
 DAEMON_PID=$!
 PIDS+=("$DAEMON_PID")
 up=no
@@ -65,9 +65,11 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [ -z "$(saver_pids)" ] || fail "the savers did not end when the daemon unblanked"
-# The daemon reports savers that crash or fail; ours end cleanly when it stops them.
-! grep -F Playa.scr "$WORK/daemon.log" | grep -Ei 'crash|abnormally|signal|status [1-9]' ||
-  fail "the daemon saw a saver end badly: $(cat "$WORK/daemon.log")"
+# The daemon (verbose) reports savers that crash or fail ("unexpectedly terminated with
+# SIGSEGV"); ours end with status 0 when it stops them (which it calls "exited abnormally
+# with status 0").
+! grep -F Playa.scr "$WORK/daemon.log" | grep -Ei 'unexpectedly|crash|status [1-9]|with sig' ||
+  fail "the daemon saw a saver end badly: $(grep -F Playa.scr "$WORK/daemon.log")"
 [ -z "$(find "$USER_HOME/run/nuvira" -mindepth 1 -maxdepth 1 -name 'copy-*')" ] || fail "the savers left their files"
 pass "unblanking ends every saver, which leave no files behind"
 
