@@ -1,24 +1,31 @@
-// The plugin entry of NUVIRA's Flash component: one locked-down web profile per
-// process, shared by every renderer it makes.
+// The plugin entry of NUVIRA's Flash component. Its instance is a factory that keeps
+// nothing: Qt deletes it only when the process exits, long after the application
+// object, and nothing of the web engine may live that long. What the renderers share -
+// a locked-down web profile and the filter of its requests - belongs to the
+// application's Flash session, which ends with its renderers before the application
+// does.
 #include "RuffleView.h"
 #include "media/FlashRenderer.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QMutex>
 #include <QCoreApplication>
+#include <QDir>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <memory>
 #include <unistd.h>
 
-// Qt's context that every OpenGL context of the process shares with. Qt makes it at
-// start-up when asked to beforehand; the programs do not ask (it would slow every picture
-// saver down), so the component makes it when it is loaded, before the web engine starts.
+// Qt's context that every OpenGL context of the process shares with. The web engine
+// reads it as it starts, even without OpenGL. Qt makes one at start-up when asked to
+// beforehand; the programs do not ask (it would cost every picture saver some 35 ms and
+// 60 MB), so the component makes it, before the web engine starts.
 QOpenGLContext *qt_gl_global_share_context();
 void qt_gl_set_global_share_context(QOpenGLContext *context);
 
@@ -52,6 +59,69 @@ private:
     QStringList m_dirs;
 };
 
+// Makes Qt's share context if there is none. It goes at the start of the application's
+// destructor, after the web engine's own clean-up (registered later, so run earlier).
+void shareOpenGL() {
+    if (qt_gl_global_share_context()) return;
+    auto *context = new QOpenGLContext;
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine([] {
+        delete qt_gl_global_share_context();
+        qt_gl_set_global_share_context(nullptr);
+    });
+}
+
+// What the component made for this application: its renderers (their widgets belong
+// to the controls that show them), the web profile they share and the filter of that
+// profile's requests. It is made with the first renderer and ends when the application
+// is about to quit (the event loop has returned; the windows, the web engine and the
+// application object are all still there), tearing down in dependency order: the
+// renderers and their pages, the profile, then the filter. A renderer asked for after
+// that starts a session of its own.
+class FlashSession : public QObject {
+public:
+    static FlashSession &current() {
+        if (!s_current) s_current = new FlashSession;
+        return *s_current;
+    }
+
+    RuffleView *create(QWidget *parent, const QString &componentDir) {
+        m_filter.allow(componentDir);
+        m_views.removeAll(nullptr);
+        auto *view = new RuffleView(parent, m_profile.get(), componentDir,
+                                    [this](const QString &dir) { m_filter.allow(dir); });
+        m_views << view;
+        return view;
+    }
+
+    ~FlashSession() override {
+        for (const QPointer<RuffleView> &view : std::as_const(m_views)) delete view.data();
+        m_profile->setUrlRequestInterceptor(nullptr);
+        m_profile.reset();
+        if (s_current == this) s_current = nullptr;
+    }
+
+private:
+    FlashSession() : m_profile(std::make_unique<QWebEngineProfile>()) {
+        // No storage name: off the record, nothing kept on disk.
+        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_profile->setSpellCheckEnabled(false);
+        m_profile->setUrlRequestInterceptor(&m_filter);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
+        // A program that never ran its event loop: the first thing the application's
+        // destructor does (the profile made above started the web engine, whose own
+        // clean-up, registered then, runs after this one).
+        qAddPostRoutine([] { delete s_current; });
+    }
+
+    static inline FlashSession *s_current = nullptr;
+    LocalOnly m_filter;                           // outlives the profile that calls it
+    std::unique_ptr<QWebEngineProfile> m_profile; // outlives the pages made on it
+    QList<QPointer<RuffleView>> m_views;
+};
+
 } // namespace
 
 class FlashPlugin : public QObject, public FlashRendererFactory {
@@ -60,12 +130,7 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
     Q_INTERFACES(FlashRendererFactory)
 public:
     FlashPlugin() {
-        if (!qt_gl_global_share_context()) {
-            auto *context = new QOpenGLContext(this);
-            context->create();
-            qt_gl_set_global_share_context(context);
-        }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        shareOpenGL();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -82,21 +147,8 @@ public:
     }
 
     FlashRenderer *create(QWidget *parent, const QString &componentDir) override {
-        if (!m_profile) {
-            m_profile = new QWebEngineProfile(this); // off the record: nothing kept on disk
-            m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-            m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-            m_profile->setSpellCheckEnabled(false);
-            m_profile->setUrlRequestInterceptor(&m_filter);
-        }
-        m_filter.allow(componentDir);
-        return new RuffleView(parent, m_profile, componentDir,
-                              [this](const QString &dir) { m_filter.allow(dir); });
+        return FlashSession::current().create(parent, componentDir);
     }
-
-private:
-    LocalOnly m_filter;
-    QWebEngineProfile *m_profile = nullptr;
 };
 
 #include "FlashPlugin.moc"

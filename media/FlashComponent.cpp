@@ -26,11 +26,27 @@ std::optional<Found> &found() {
     return f;
 }
 
+// The web engine, as it is loaded after the application object was made, asks for
+// Qt's OpenGL share context to be set up before that. The component makes that context
+// itself (the programs do not pay for it unless a movie is shown), so the advice is
+// dropped while the component loads; every other message goes on as before.
+QtMessageHandler passedOn = nullptr;
+
+void withoutShareAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+        return;
+    passedOn(type, context, message);
+}
+
 Found search() {
     for (const QString &dir : FlashComponent::searchDirs()) {
         const QString file = QDir(dir).filePath(QLatin1String(PluginFile));
         if (!QFileInfo(file).isFile()) continue;
         QPluginLoader loader(file);
+        passedOn = qInstallMessageHandler(withoutShareAdvice);
+        const bool loaded = loader.load();
+        qInstallMessageHandler(passedOn);
+        if (!loaded) continue;
         if (auto *factory = qobject_cast<FlashRendererFactory *>(loader.instance()))
             return {factory, QFileInfo(dir).absoluteFilePath()};
     }

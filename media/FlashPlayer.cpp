@@ -209,7 +209,7 @@ FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-FlashPlayer::~FlashPlayer() = default; // the renderer's widget is a child: Qt frees it
+FlashPlayer::~FlashPlayer() { delete m_renderer; }
 
 FlashRenderer *FlashPlayer::renderer() {
     if (m_rendererSought) return m_renderer;
@@ -220,6 +220,9 @@ FlashRenderer *FlashPlayer::renderer() {
         if (m_renderer) {
             m_renderer->widget()->setGeometry(rect());
             m_renderer->widget()->hide();
+            // The component ends its renderers when the application is about to quit;
+            // the stage colour stands in from then on.
+            connect(m_renderer->widget(), &QObject::destroyed, this, &FlashPlayer::rendererGone);
             const QPointer<FlashPlayer> self(this);
             m_renderer->setEvents({[self](int frames, double rate) {
                                        if (self) self->rendererStarted(frames, rate);
@@ -251,6 +254,12 @@ void FlashPlayer::setMovie(const QString &path) {
         }
         r->widget()->setVisible(m_rendering);
     }
+    update();
+}
+
+void FlashPlayer::rendererGone() {
+    m_renderer = nullptr;
+    m_rendering = false;
     update();
 }
 

@@ -11,8 +11,10 @@
 // A path that names no movie (the creator's "noswf"), a truncated or garbage file:
 // the control shows nothing (its parent shows through), reports 0 frames and raises
 // nothing. A movie the component cannot play shows the stage colour and reports 0
-// frames from then on. Size, position and visibility are the widget's own; a 0 x 0
-// control shows nothing. repaint() paints at once.
+// frames from then on. Once the component has ended its renderer (the application is
+// about to quit) the stage colour stands in for every movie. Size, position and
+// visibility are the widget's own; a 0 x 0 control shows nothing. repaint() paints at
+// once.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QSize>
@@ -107,6 +109,7 @@ private:
     FlashRenderer *renderer();
     void rendererStarted(int frames, double rate);
     void rendererFailed();
+    void rendererGone();
 
     FlashRenderer *m_renderer = nullptr;
     bool m_rendererSought = false;

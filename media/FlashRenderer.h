@@ -21,7 +21,9 @@ public:
     };
 
     virtual ~FlashRenderer() = default;
-    // The widget that shows the movie; the control sizes it and owns it.
+    // The widget that shows the movie; the control sizes it and owns it. The component
+    // deletes it first when the application is about to quit (everything it made ends
+    // while the application is still there).
     virtual QWidget *widget() = 0;
     virtual void setEvents(Events events) = 0;
     // Shows the movie at path (a file checked by the control), scaled to show all of

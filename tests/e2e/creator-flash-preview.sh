@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The creator's preview plays the selected movie: a red rectangle on a blue stage in the
-# 168 x 136 box of the source files page.
+# 168 x 136 box of the source files page. Closed afterwards, the creator ends with status 0.
 # usage: creator-flash-preview.sh CREATOR-FLASH-PREVIEW MAKE-MOVIE COMPONENT-FOLDER
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
@@ -29,4 +29,6 @@ shows_within 30 $((x + w / 2)) $((y + h / 2)) "255,0,0" || fail "no red rectangl
 shows_within 5 $((x + w / 2)) $((y + 8)) "0,0,255" || fail "no blue stage in the preview ($SEEN)"
 pass "the creator's preview plays the selected movie"
 exec 4>&-
-ends_within 10 || fail "the creator did not close"
+end_status "$SAVER_PID" 10 || fail "the creator did not close"
+[ "$STATUS" -eq 0 ] || fail "the creator ended with status $STATUS after a preview: $(grep -v '^  \*' "$WORK/drive.err" | tail -5)"
+pass "the creator ends with status 0 after a preview"

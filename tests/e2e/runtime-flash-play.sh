@@ -2,7 +2,8 @@
 # Flash savers with the Flash component beside them: the movie really plays (a red
 # rectangle in the middle of a blue stage, moving, the stage colour around it); two
 # 15-frame movies take turns at every tick; a lost renderer process, a garbage movie and
-# a zlib bomb do not stop the show; a key ends a quit-rule-3 saver.
+# a zlib bomb do not stop the show; a key ends a quit-rule-3 saver. Every saver ends
+# with status 0 (a key or SIGTERM).
 # usage: runtime-flash-play.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
@@ -30,9 +31,15 @@ first_seen() {
   done
 }
 
+# ended_cleanly WHAT: the saver ends within 5 seconds with status 0.
+ended_cleanly() {
+  end_status "$SAVER_PID" 5 || fail "$1 did not end the saver"
+  [ "$STATUS" -eq 0 ] || fail "$1: the saver ended with status $STATUS"
+}
+
 stop_saver() {
-  kill "$SAVER_PID"
-  ends_within 5 || fail "the saver did not end on SIGTERM"
+  kill -s TERM "$SAVER_PID"
+  ended_cleanly "SIGTERM"
 }
 
 # 1. One compressed moving movie: 550x400 stage on a 1280x1024 screen, shown whole
@@ -60,7 +67,7 @@ e2=$(edge)
 pass "the movie moves (left edge at $e1, then $e2)"
 running || fail "the saver ended by itself"
 xdotool key Shift_L
-ends_within 5 || fail "a key did not end a quit-rule-3 saver"
+ended_cleanly "a key (quit rule 3)"
 pass "a key ends it"
 
 # 2. Two 15-frame movies: each is replaced at the next tick, so they take turns.
@@ -113,4 +120,4 @@ rss=$(ps -o rss= -p "$SAVER_PID")
 [ "$rss" -lt 600000 ] || fail "the saver holds $rss KiB after the bomb"
 pass "a garbage movie and a zlib bomb do not stop the show (saver at $((rss / 1024)) MiB)"
 xdotool key Escape
-ends_within 5 || fail "a key did not end it"
+ended_cleanly "a key"

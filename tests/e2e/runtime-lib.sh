@@ -264,3 +264,19 @@ swf() {
   for ((j = 0; j < ${#hex}; j += 2)); do out+="\\x${hex:j:2}"; done
   printf "$out" >"$path"
 }
+
+# end_status PID SECONDS: waits up to SECONDS for the started process to end and sets
+# STATUS to its exit status (128 + n for a signal); false when it is still running.
+end_status() {
+  local pid="$1" tenths=$(( $2 * 10 ))
+  for _ in $(seq "$tenths"); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      STATUS=0
+      wait "$pid" || STATUS=$?
+      REAPED[$pid]=1
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -32,6 +32,15 @@ protected:
         EXPECT_TRUE(WriteFile(path, bytes));
         return path;
     }
+    // A control filling a window of the given size, shown.
+    static FlashPlayer *shownIn(QWidget &host, int width, int height) {
+        host.resize(width, height);
+        auto *player = new FlashPlayer(&host);
+        player->setGeometry(0, 0, width, height);
+        host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        return player;
+    }
     QTemporaryDir dir;
 };
 
@@ -269,11 +278,7 @@ TEST_F(FlashPlayerTest, WithoutAWorkingComponentTheStageColourStandsIn) {
 TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
     FlashComponent::setSearchDirs({dir.filePath("missing"), QStringLiteral(FAKE_FLASH_DIR)});
     QWidget host;
-    host.resize(100, 80);
-    auto *player = new FlashPlayer(&host);
-    player->setGeometry(0, 0, 100, 80);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto *player = shownIn(host, 100, 80);
 
     // "No movie" does not even load the component.
     player->setMovie("noswf");
@@ -333,6 +338,35 @@ TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
     EXPECT_EQ(player->FrameCount(), 15);
 }
 
+// The component ends its renderers as the application is about to quit, before the
+// controls that show them go.
+TEST_F(FlashPlayerTest, ARendererTheComponentEndedIsNoLongerUsed) {
+    FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
+    QWidget host;
+    auto *player = shownIn(host, 100, 80);
+    Movie red;
+    red.tagsBeforeFrame = SwfBackground(255, 0, 0);
+    const QString redPath = write("red.swf", Swf(red));
+    player->setMovie(redPath);
+    player->Play();
+    ASSERT_TRUE(player->isRendered());
+
+    delete player->findChild<QWidget *>("fakeRenderer");
+    EXPECT_FALSE(player->isRendered());
+    EXPECT_EQ(host.grab().toImage().pixelColor(50, 40), QColor(Qt::red));
+    EXPECT_EQ(player->FrameCount(), 15);
+
+    // Sizing, clicks and further movies go on without it; no renderer is made anew.
+    player->resize(70, 50);
+    player->click();
+    EXPECT_EQ(player->clickCount(), 1);
+    player->setMovie(redPath);
+    player->Play();
+    EXPECT_FALSE(player->isRendered());
+    EXPECT_EQ(player->findChild<QWidget *>("fakeRenderer"), nullptr);
+    EXPECT_EQ(host.grab().toImage().pixelColor(30, 20), QColor(Qt::red));
+}
+
 // Counts the mouse presses and releases that pass the application's event filter.
 struct MouseFilter : QObject {
     int seen = 0;
@@ -344,11 +378,7 @@ struct MouseFilter : QObject {
 
 TEST_F(FlashPlayerTest, ClickSentStraightToItIsTakenAsAClick) {
     QWidget host;
-    host.resize(200, 150);
-    auto *player = new FlashPlayer(&host);
-    player->setGeometry(0, 0, 200, 150);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto *player = shownIn(host, 200, 150);
 
     MouseFilter filter;
     qApp->installEventFilter(&filter);
