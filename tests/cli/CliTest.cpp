@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 TEST(EffectList, ParsesNumbersRangesAndAll)
 {
@@ -247,6 +248,7 @@ TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
     const QString prefs = home.filePath(".xscreensaver");
 
     writeBytes(src.filePath("notes.txt"), QByteArray(2000, 'x'));
@@ -263,12 +265,21 @@ TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
     const ToolRun first = build({"--install", saver}, env);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(home.filePath("config/nuvira/registry.ini") + ": SCRNSAVE.EXE = " + saver));
-    EXPECT_TRUE(first.out.contains(prefs + ": added \"NUVIRA Playa\" to the programs list: " + saver + " --root"))
-        << first.out.toStdString();
+    // The entry runs a link to the saver, in a folder of ours, whose path needs no quoting.
+    const QRegularExpression added(QRegularExpression::escape(prefs + ": added \"NUVIRA Playa\" to the programs list: ") +
+                                   "(" + QRegularExpression::escape(home.filePath("data/nuvira/savers/")) +
+                                   "Playa-[0-9a-f]{8}\\.scr) --root\n");
+    const QRegularExpressionMatch m = added.match(first.out);
+    ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
+    const QString link = m.captured(1);
+    EXPECT_TRUE(first.out.contains(link + ": a link to " + saver)) << first.out.toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), saver);
     EXPECT_TRUE(first.out.contains(prefs + ": mode: one"));
     const ToolRun again = build({"--install", saver}, env);
     EXPECT_FALSE(again.out.contains(prefs)) << "installed twice: " << again.out.toStdString();
 
-    EXPECT_TRUE(build({"--uninstall", saver}, env).out.contains(prefs + ": took " + saver + " --root out"));
+    const ToolRun removed = build({"--uninstall", saver}, env);
+    EXPECT_TRUE(removed.out.contains(prefs + ": took " + link + " --root out")) << removed.out.toStdString();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(build({"--uninstall", saver}, env).out, "nothing to change\n");
 }
