@@ -1,5 +1,6 @@
 #include "builder/XScreenSaverPrefs.h"
 
+#include "builder/BuildCommand.h"
 #include "builder/LockedFileEdit.h"
 #include "builder/SaverLink.h"
 
@@ -54,13 +55,6 @@ QString entryLine(const QString &label, const QString &program, bool more)
 }
 
 } // namespace
-
-bool HasControlCharacters(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
 
 XScreenSaverPrefs::XScreenSaverPrefs(const QByteArray &bytes) : m_lines(QString::fromLatin1(bytes).split(QLatin1Char('\n'))) {}
 

@@ -76,10 +76,6 @@ private:
     QStringList m_lines;
 };
 
-// True when text holds a control character (below 0x20, or 0x7f): such a name would
-// break the lines of ~/.xscreensaver and must never reach it.
-bool HasControlCharacters(const QString &text);
-
 // The preferences file: $HOME/.xscreensaver.
 QString XScreenSaverPrefsPath();
 // Links the saver into the savers folder (see SaverLink.h), reads the file (or the
