@@ -302,7 +302,7 @@ TEST_F(RoundTrip, OutputsThatAreNoFileNameOrHoldControlCharactersAreRefused)
     const QString hostile = src.filePath("a\nselected: 0\nprograms: sh -c x\n");
     writeBytes(hostile + ".scr", QByteArray(2000, 'x'));
     for (const Case &c : {Case{"a folder", {"-o", src.path() + "/", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/"},
-                          Case{"dot", {"-o", ".", a}, 2, "-o needs a file name, not a folder: ."},
+                          Case{"dot", {"-o", src.path() + "/.", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/."},
                           Case{"dot dot", {"-o", src.filePath(".."), a}, 2, "-o needs a file name, not a folder"},
                           Case{"a line break", {"-o", hostile, a}, 1,
                                "/a\\nselected: 0\\nprograms: sh -c x\\n.scr: a screensaver's path must not hold control characters"},
