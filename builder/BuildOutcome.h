@@ -8,12 +8,14 @@ struct BuildOutcome {
         None,
         NoSources,          // nothing to build
         NoEffects,          // a picture saver without an enabled effect
+        BadOutputPath,      // the output path holds control characters (file: the path)
         BeyondLimits,       // the lists do not fit the package format (detail: why)
         RuntimeNotWritten,  // the output could not be created or the runtime not written
         UnreadableSource,   // a picture, movie or music file could not be read
         UnsupportedPicture, // a picture of a kind the builder does not take
         BadPicture,         // a picture that could not be decoded or was refused
         WriteFailed,        // writing or completing the package failed
+        DiskFull,           // no space left on the output's disk (file: the output, detail: its folder)
         Cancelled,          // stopped between pictures on request
     };
     Failure failure = Failure::None;

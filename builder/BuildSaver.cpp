@@ -4,6 +4,8 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
 using Failure = BuildOutcome::Failure;
 
 BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &progress,
@@ -12,6 +14,7 @@ BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &prog
     if (request.sources.isEmpty()) return BuildOutcome::fail(Failure::NoSources);
     if (request.settings.saverType == SaverType::Pictures && request.settings.enabledEffects.isEmpty())
         return BuildOutcome::fail(Failure::NoEffects);
+    if (HasControlCharacters(request.output)) return BuildOutcome::fail(Failure::BadOutputPath, request.output);
     if (const QString problem = PackageLimitProblem(request.sources, request.settings); !problem.isEmpty())
         return BuildOutcome::fail(Failure::BeyondLimits, {}, problem);
 
@@ -19,12 +22,12 @@ BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &prog
     // its temporary file is removed.
     QSaveFile out(request.output);
     if (!out.open(QIODevice::WriteOnly) || !WriteRuntime(QStringLiteral("exefile"), QStringLiteral("head"), out))
-        return BuildOutcome::fail(Failure::RuntimeNotWritten, request.output, out.errorString());
+        return WriteFailure(Failure::RuntimeNotWritten, out, request.output, errno);
     BuildOutcome outcome = WritePackage(out, request.sources, request.settings, progress, cancel);
     if (!outcome) {
         out.cancelWriting();
         return outcome;
     }
-    if (!out.commit()) return BuildOutcome::fail(Failure::WriteFailed, request.output, out.errorString());
+    if (!out.commit()) return WriteFailure(Failure::WriteFailed, out, request.output, errno);
     return outcome;
 }

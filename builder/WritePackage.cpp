@@ -1,10 +1,12 @@
 #include "builder/WritePackage.h"
 
+#include "builder/BuildCommand.h"
 #include "package/PackageFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -12,9 +14,11 @@ namespace {
 constexpr qint64 MaxStored = std::numeric_limits<std::int32_t>::max(); // sizes are 32-bit signed
 
 // Appends the whole of a source file to out, one buffer at a time. Returns its size, or
-// -1 when it cannot be read or written.
-qint64 appendFile(QFileDevice &out, const QString &path)
+// -1 when it cannot be read or written; *writeErr is errno after a failed write, or -1
+// when the source could not be read.
+qint64 appendFile(QFileDevice &out, const QString &path, int *writeErr)
 {
+    *writeErr = -1;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return -1;
     static constexpr qint64 Chunk = 1 << 20;
@@ -24,7 +28,10 @@ qint64 appendFile(QFileDevice &out, const QString &path)
         const qint64 n = in.read(buffer.data(), Chunk);
         if (n < 0) return -1;
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) return -1;
+        if (out.write(buffer.constData(), n) != n) {
+            *writeErr = errno;
+            return -1;
+        }
         total += n;
         if (total > MaxStored) return -1;
     }
@@ -58,14 +65,15 @@ BuildOutcome finish(QFileDevice &out, const package::Trailer &t)
     const auto bytes = package::WriteTrailer(t);
     if (out.write(reinterpret_cast<const char *>(bytes.data()), package::TrailerSize) != package::TrailerSize ||
         !out.flush())
-        return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
+        return WriteFailure(Failure::WriteFailed, out, out.fileName(), errno);
     return {};
 }
 
 // A copied piece that failed: the source could not be read, or the output not written.
-BuildOutcome copyFailure(const QFileDevice &out, const QString &source)
+BuildOutcome copyFailure(const QFileDevice &out, const QString &source, int writeErr)
 {
-    if (out.error() != QFileDevice::NoError) return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
+    if (writeErr >= 0 || out.error() != QFileDevice::NoError)
+        return WriteFailure(Failure::WriteFailed, out, out.fileName(), writeErr);
     return BuildOutcome::fail(Failure::UnreadableSource, source, QStringLiteral("cannot read the file"));
 }
 
@@ -90,8 +98,10 @@ BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const
     if (settings.saverType == SaverType::Flash) {
         t.saverType = package::FlashSaver;
         t.musicFlag = package::NoMusic;
-        for (const QString &movie : sourceList)
-            if (!record(appendFile(out, movie))) return copyFailure(out, movie);
+        for (const QString &movie : sourceList) {
+            int writeErr = -1;
+            if (!record(appendFile(out, movie, &writeErr))) return copyFailure(out, movie, writeErr);
+        }
         return finish(out, t);
     }
 
@@ -100,8 +110,9 @@ BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const
     std::vector<std::int32_t> musicSizes;
     for (const QString &music : settings.musicFiles) {
         t.musicKinds.push_back(std::uint8_t(package::MusicKindOf(music.toStdString())));
-        const qint64 size = appendFile(out, music);
-        if (size < 0) return copyFailure(out, music);
+        int writeErr = -1;
+        const qint64 size = appendFile(out, music, &writeErr);
+        if (size < 0) return copyFailure(out, music, writeErr);
         total += size;
         musicSizes.push_back(std::int32_t(size));
     }
@@ -116,8 +127,8 @@ BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const
         } catch (const std::exception &e) {
             return BuildOutcome::fail(Failure::BadPicture, sourceList[k], QString::fromUtf8(e.what()));
         }
-        if (out.write(jpeg) != jpeg.size() || !record(jpeg.size()))
-            return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
+        if (out.write(jpeg) != jpeg.size()) return WriteFailure(Failure::WriteFailed, out, out.fileName(), errno);
+        if (!record(jpeg.size())) return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
     }
     t.sizes.insert(t.sizes.end(), musicSizes.begin(), musicSizes.end());
     t.interval = settings.delaySeconds;
@@ -136,7 +147,6 @@ BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceLi
         return BuildOutcome::fail(Failure::RuntimeNotWritten, outputPath, out.errorString());
     BuildOutcome outcome = WritePackage(out, sourceList, settings, progress);
     out.close();
-    if (outcome && out.error() != QFileDevice::NoError)
-        return BuildOutcome::fail(Failure::WriteFailed, outputPath, out.errorString());
+    if (outcome && out.error() != QFileDevice::NoError) return WriteFailure(Failure::WriteFailed, out, outputPath, errno);
     return outcome;
 }

@@ -1,16 +1,23 @@
 #include "builder/XScreenSaverPrefs.h"
 
+#include "builder/BuildCommand.h"
+#include "builder/LockedFileEdit.h"
+#include "builder/SaverLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <stdexcept>
 
 namespace {
 
 const QString separator = QStringLiteral("\\n"); // the two characters that end an entry
+
+// Our texts into the file's one-char-per-byte form, and back.
+QString enc(const QString &s) { return QString::fromLatin1(s.toUtf8()); }
+QString dec(const QString &s) { return QString::fromUtf8(s.toLatin1()); }
 
 bool continues(const QString &line) { return line.endsWith(QLatin1Char('\\')); }
 
@@ -22,18 +29,36 @@ QString segment(const QString &line, bool first)
     return s;
 }
 
+// The file's escapes undone as the daemon does: \n, \r, \t, and a backslash before
+// anything else stands for that character.
+QString unescape(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\\') || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const QChar c = s[++i];
+        out += c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('r') ? QChar('\r') : c == QLatin1Char('t') ? QChar('\t') : c;
+    }
+    return out;
+}
+
 QString entryLine(const QString &label, const QString &program, bool more)
 {
     QString l = label;
     l.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return QStringLiteral("\t\t\t\t\"%1\"  %2\t\t\t    %3").arg(l, XScreenSaverPrefs::command(program), more ? QStringLiteral("\\n\\") : separator);
+    l.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); // or "\n" in a name would split the entry
+    return enc(QStringLiteral("\t\t\t\t\"%1\"  %2\t\t\t    %3").arg(l, XScreenSaverPrefs::command(program), more ? QStringLiteral("\\n\\") : separator));
 }
 
 } // namespace
 
-XScreenSaverPrefs::XScreenSaverPrefs(QString text) : m_text(std::move(text)), m_lines(m_text.split(QLatin1Char('\n'))) {}
+XScreenSaverPrefs::XScreenSaverPrefs(const QByteArray &bytes) : m_lines(QString::fromLatin1(bytes).split(QLatin1Char('\n'))) {}
 
-void XScreenSaverPrefs::sync() { m_text = m_lines.join(QLatin1Char('\n')); }
+QByteArray XScreenSaverPrefs::bytes() const { return m_lines.join(QLatin1Char('\n')).toLatin1(); }
 
 QString XScreenSaverPrefs::defaults(const QString &appDefaultsFile)
 {
@@ -51,16 +76,6 @@ QString XScreenSaverPrefs::defaults(const QString &appDefaultsFile)
         while (continues(lines[i]) && i + 1 < lines.size()) out += lines[++i] + QLatin1Char('\n');
     }
     return out;
-}
-
-QString XScreenSaverPrefs::command(const QString &program)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.,:@%+=-]+$"));
-    QString p = program;
-    if (!plain.match(p).hasMatch()) p = QLatin1Char('\'') + p.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-    // A backslash is the resource file's escape character.
-    p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return p + QStringLiteral(" --root");
 }
 
 XScreenSaverPrefs::Block XScreenSaverPrefs::programsBlock() const
@@ -99,7 +114,7 @@ QList<int> XScreenSaverPrefs::entryStarts(const Block &b, int *count) const
     return starts;
 }
 
-bool XScreenSaverPrefs::runs(const QString &text, const QString &program) const
+bool XScreenSaverPrefs::runs(const QString &text, const QStringList &programs) const
 {
     QString s = text.trimmed();
     if (s.endsWith(separator)) s.chop(2);
@@ -108,9 +123,12 @@ bool XScreenSaverPrefs::runs(const QString &text, const QString &program) const
     static const QRegularExpression visual(QStringLiteral("^[A-Za-z0-9_-]+:\\s+"));
     s.remove(visual);
     if (s.startsWith(QLatin1Char('"'))) s = s.mid(s.indexOf(QLatin1Char('"'), 1) + 1).trimmed();
-    QString cmd = command(program);
-    cmd.chop(QStringLiteral(" --root").size());
-    return s == cmd || (s.startsWith(cmd) && s.at(cmd.size()).isSpace());
+    for (const QString &program : programs) {
+        QString cmd = enc(command(program));
+        cmd.chop(QStringLiteral(" --root").size());
+        if (s == cmd || (s.startsWith(cmd) && s.at(cmd.size()).isSpace())) return true;
+    }
+    return false;
 }
 
 std::optional<int> XScreenSaverPrefs::indexOf(const QString &program) const
@@ -119,7 +137,7 @@ std::optional<int> XScreenSaverPrefs::indexOf(const QString &program) const
     if (b.first < 0) return std::nullopt;
     const QList<int> starts = entryStarts(b, nullptr);
     for (int i = b.first; i <= b.last; ++i)
-        if (starts[i - b.first] >= 0 && runs(segment(m_lines[i], i == b.first), program)) return starts[i - b.first];
+        if (starts[i - b.first] >= 0 && runs(segment(m_lines[i], i == b.first), {program})) return starts[i - b.first];
     return std::nullopt;
 }
 
@@ -127,7 +145,7 @@ std::optional<QString> XScreenSaverPrefs::value(const QString &name) const
 {
     const QRegularExpression re(QStringLiteral("^%1\\s*:\\s*(.*)$").arg(name));
     for (const QString &line : m_lines)
-        if (const auto m = re.match(line); m.hasMatch()) return m.captured(1).trimmed();
+        if (const auto m = re.match(line); m.hasMatch()) return dec(m.captured(1).trimmed());
     return std::nullopt;
 }
 
@@ -146,8 +164,83 @@ void XScreenSaverPrefs::setValue(const QString &name, const QString &value)
     else m_lines << line;
 }
 
-QStringList XScreenSaverPrefs::install(const QString &program, const QString &label)
+std::optional<QString> XScreenSaverPrefs::resource(const QString &name) const
 {
+    // The logical lines: a line that ends in a backslash goes on with the next one. The
+    // last line that sets a resource is the one that counts.
+    std::optional<QString> value;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        QString line = m_lines[i];
+        while (continues(line) && i + 1 < m_lines.size()) {
+            line.chop(1);
+            line += m_lines[++i];
+        }
+        line = unescape(line);
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            value = line.mid(colon + 1).trimmed();
+    }
+    return value;
+}
+
+QList<XScreenSaverPrefs::Entry> XScreenSaverPrefs::programs() const
+{
+    const QString value = resource(QStringLiteral("programs")).value_or(QString());
+    QList<Entry> entries;
+    for (QString item : value.split(QLatin1Char('\n'))) {
+        item = item.trimmed();
+        if (item.isEmpty()) continue;
+        Entry e;
+        if (item.startsWith(QLatin1Char('-'))) {
+            e.enabled = false;
+            item = item.mid(1).trimmed();
+        }
+        qsizetype k = 0;
+        while (k < item.size() && item[k] != QLatin1Char(':') && item[k] != QLatin1Char('"') && !item[k].isSpace()) ++k;
+        if (k < item.size() && item[k] == QLatin1Char(':')) {
+            e.visual = item.left(k);
+            item = item.mid(k + 1).trimmed();
+        }
+        if (item.startsWith(QLatin1Char('"'))) {
+            const qsizetype end = item.indexOf(QLatin1Char('"'), 1);
+            e.label = item.mid(1, end < 0 ? -1 : end - 1);
+            item = end < 0 ? QString() : item.mid(end + 1).trimmed();
+        }
+        e.command = item;
+        e.visual = dec(e.visual);
+        e.label = dec(e.label);
+        e.command = dec(e.command);
+        entries << e;
+    }
+    return entries;
+}
+
+QString XScreenSaverPrefs::command(const QString &program)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.,:@%+=-]+$"));
+    QString p = program;
+    if (!plain.match(p).hasMatch()) p = QLatin1Char('\'') + p.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    // A backslash is the resource file's escape character.
+    p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return p + QStringLiteral(" --root");
+}
+
+void XScreenSaverPrefs::continueBefore(int at, const Block &b)
+{
+    const int prev = at - 1;
+    QString &line = m_lines[prev];
+    const bool more = continues(line);
+    const QString seg = segment(line, prev == b.first).trimmed();
+    if (more) line.chop(1);
+    if (!seg.isEmpty() && !seg.endsWith(separator)) line += separator;
+    line += QLatin1Char('\\'); // one continuation, however the line ended
+}
+
+QStringList XScreenSaverPrefs::install(const QString &program, const QString &label, const QStringList &formerPrograms)
+{
+    if (HasControlCharacters(program) || HasControlCharacters(label))
+        throw std::runtime_error("a screensaver's path must not hold control characters");
+    const QStringList saved = m_lines;
     QStringList changes;
     Block b = programsBlock();
     if (b.first < 0) {
@@ -158,9 +251,10 @@ QStringList XScreenSaverPrefs::install(const QString &program, const QString &la
         for (int i = db.last; i >= db.first; --i) m_lines.insert(at, def.m_lines[i]);
         b = programsBlock();
     }
+    const QStringList mine = QStringList{program} + formerPrograms;
     QList<int> ours;
     for (int i = b.first + 1; i <= b.last; ++i)
-        if (runs(segment(m_lines[i], false), program)) ours << i;
+        if (runs(segment(m_lines[i], false), mine)) ours << i;
     if (!ours.isEmpty()) {
         const int line = ours.takeFirst();
         const QString updated = entryLine(label, program, continues(m_lines[line]));
@@ -171,14 +265,12 @@ QStringList XScreenSaverPrefs::install(const QString &program, const QString &la
         }
     } else {
         if (b.last > b.first && m_lines[b.last].trimmed().isEmpty()) {
-            m_lines.insert(b.last, entryLine(label, program, true)); // before the closing blank line
+            // Before the closing blank line.
+            continueBefore(b.last, b);
+            m_lines.insert(b.last, entryLine(label, program, true));
         } else {
             // The list ends on its last entry: continue it with ours.
-            QString &last = m_lines[b.last];
-            if (!segment(last, b.last == b.first).trimmed().endsWith(separator) &&
-                !segment(last, b.last == b.first).trimmed().isEmpty())
-                last += separator;
-            last += QLatin1Char('\\');
+            continueBefore(b.last + 1, b);
             m_lines.insert(b.last + 1, entryLine(label, program, false));
         }
         changes << QStringLiteral("added \"%1\" to the programs list: %2").arg(label, command(program));
@@ -192,18 +284,27 @@ QStringList XScreenSaverPrefs::install(const QString &program, const QString &la
         setValue(QStringLiteral("selected"), QString::number(index));
         changes << QStringLiteral("selected: %1 (the new entry)").arg(index);
     }
-    sync();
+    // What the daemon will run is what we say: the selected entry reads back as ours.
+    const QList<Entry> list = programs();
+    const int selected = dec(resource(QStringLiteral("selected")).value_or(QStringLiteral("-1"))).toInt();
+    if (selected != index || index >= list.size() || !list[index].enabled || list[index].command != unescape(command(program))) {
+        m_lines = saved;
+        throw std::runtime_error("its programs list does not read back with the new entry selected; left as it was");
+    }
     return changes;
 }
 
-QStringList XScreenSaverPrefs::uninstall(const QString &program)
+QStringList XScreenSaverPrefs::uninstall(const QString &program, const QStringList &formerPrograms)
 {
     QStringList changes;
-    const std::optional<int> index = indexOf(program);
+    const QStringList mine = QStringList{program} + formerPrograms;
+    std::optional<int> index;
+    for (const QString &p : mine)
+        if (const auto i = indexOf(p); i && (!index || *i < *index)) index = i;
     const Block b = programsBlock();
     if (!index || b.first < 0) return changes;
     for (int i = b.last; i > b.first; --i) {
-        if (!runs(segment(m_lines[i], false), program)) continue;
+        if (!runs(segment(m_lines[i], false), mine)) continue;
         if (i == b.last && continues(m_lines[i - 1]) && !continues(m_lines[i])) m_lines[i - 1].chop(1);
         m_lines.removeAt(i);
     }
@@ -217,7 +318,6 @@ QStringList XScreenSaverPrefs::uninstall(const QString &program)
         setValue(QStringLiteral("selected"), QString::number(selected - 1));
         changes << QStringLiteral("selected: %1 (the same saver as before)").arg(selected - 1);
     }
-    sync();
     return changes;
 }
 
@@ -227,32 +327,37 @@ namespace {
 
 QStringList editPrefs(bool install, const QString &program)
 {
+    if (HasControlCharacters(program))
+        throw std::runtime_error("a screensaver's path must not hold control characters");
     const QString path = XScreenSaverPrefsPath();
+    const QString link = SaverLinkPath(program);
     QStringList changes;
-    QString text;
-    QFile f(path);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()).toStdString());
-        text = QString::fromUtf8(f.readAll());
-        f.close();
-    } else if (install) {
-        text = XScreenSaverPrefs::defaults();
-        changes << QStringLiteral("created from the daemon's defaults");
-    } else {
-        return {};
+    // The link is there before any entry runs it, and goes only once none does.
+    const bool linked = install && MakeSaverLink(program, link);
+    bool written = false;
+    try {
+        written = EditFileLocked(path, [&](const std::optional<QByteArray> &old) -> std::optional<QByteArray> {
+            changes.clear();
+            if (!old && !install) return std::nullopt;
+            if (!old) changes << QStringLiteral("created from the daemon's defaults");
+            XScreenSaverPrefs prefs(old ? *old : XScreenSaverPrefs::defaults().toUtf8());
+            try {
+                changes << (install ? prefs.install(link, QStringLiteral("NUVIRA ") + QFileInfo(program).completeBaseName(), {program})
+                                    : prefs.uninstall(link, {program}));
+            } catch (const std::runtime_error &e) {
+                throw std::runtime_error(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
+            }
+            if (changes.isEmpty()) return std::nullopt;
+            return prefs.bytes();
+        });
+    } catch (...) {
+        if (linked) RemoveSaverLink(program, link);
+        throw;
     }
-    XScreenSaverPrefs prefs(text);
-    changes << (install ? prefs.install(program, QStringLiteral("NUVIRA ") + QFileInfo(program).completeBaseName())
-                        : prefs.uninstall(program));
-    if (changes.isEmpty()) return {};
-    // Written whole under a temporary name and renamed over the old file (through a link
-    // to its target).
-    const QFileInfo info(path);
-    QSaveFile out(info.isSymLink() ? info.canonicalFilePath() : path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(prefs.text().toUtf8()) < 0 || !out.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()).toStdString());
+    if (!written) changes.clear();
     for (QString &c : changes) c = path + QStringLiteral(": ") + c;
+    if (linked) changes << QStringLiteral("%1: a link to %2").arg(link, program);
+    if (!install && RemoveSaverLink(program, link)) changes << QStringLiteral("%1: removed").arg(link);
     return changes;
 }
 

@@ -21,6 +21,19 @@
 
 namespace {
 
+// A path as it can be printed: control characters as C escapes.
+QString printable(const QString &path)
+{
+    QString out;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
 // The trailer of a package file; a file that is none is reported. f stays open.
 std::optional<package::Trailer> readPackage(QFile &f)
 {
@@ -50,6 +63,11 @@ std::optional<package::Trailer> readPackage(QFile &f)
 // --install and --uninstall: say what changed, or that nothing did.
 int installOrUninstall(const QString &path, bool install)
 {
+    if (HasControlCharacters(path)) {
+        std::fprintf(stderr, "nuvira-build: %s: a screensaver's path must not hold control characters\n",
+                     qPrintable(printable(path)));
+        return 1;
+    }
     QFile f(path);
     if (!readPackage(f)) return 1;
     try {
@@ -141,6 +159,15 @@ void report(const BuildOutcome &outcome)
     case Failure::RuntimeNotWritten:
         std::fprintf(stderr, "nuvira-build: cannot write %s: %s\n", qPrintable(outcome.file), qPrintable(outcome.detail));
         return;
+    case Failure::BadOutputPath:
+        std::fprintf(stderr, "nuvira-build: %s: a screensaver's path must not hold control characters\n",
+                     qPrintable(printable(outcome.file)));
+        return;
+    case Failure::DiskFull:
+        std::fprintf(stderr, "nuvira-build: cannot write %s: the disk is full (no space left in %s)\n",
+                     qPrintable(outcome.file), qPrintable(outcome.detail));
+        MessageService::message(QStringLiteral("Proceso falló !"));
+        return;
     case Failure::UnsupportedPicture:
         MessageService::message(QStringLiteral("file not support"));
         break;
@@ -185,6 +212,11 @@ int main(int argc, char **argv)
 
     if (o.output.isEmpty() && !o.files.isEmpty()) {
         std::fprintf(stderr, "nuvira-build: -o OUTPUT is required\n%s", BuildUsage);
+        return 2;
+    }
+    if (const QString name = QFileInfo(o.output).fileName();
+        !o.output.isEmpty() && (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))) {
+        std::fprintf(stderr, "nuvira-build: -o needs a file name, not a folder: %s\n", qPrintable(printable(o.output)));
         return 2;
     }
     if (o.flash && !o.music.isEmpty()) {

@@ -68,6 +68,20 @@ const QString NoFlashSounds = QStringLiteral("En Flash no se puede poner sonidos
 const QString BuildFirst = QStringLiteral("Construye primero el protector");
 const QString AppTitle = QStringLiteral("NUVIRA ");
 
+QString outputNameMessage(OutputNameProblem problem)
+{
+    switch (problem) {
+    case OutputNameProblem::ControlCharacters:
+        return QStringLiteral("El nombre del protector de pantalla no puede contener caracteres de control");
+    case OutputNameProblem::Separator:
+        return QStringLiteral("El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino");
+    case OutputNameProblem::DotName:
+        return QStringLiteral("El nombre del protector de pantalla no puede ser «.» ni «..»");
+    case OutputNameProblem::None: break;
+    }
+    return {};
+}
+
 // Where the picture preview sits on the source files page.
 const QRect PreviewRect(272, 8, 167, 135);
 
@@ -1106,8 +1120,19 @@ void TSaverForm::scButBuildClick()
     BuildRequest request;
     request.sources = sourceFiles();
     request.settings = packageSettings();
-    if (!request.sources.isEmpty())
+    if (!request.sources.isEmpty()) {
         request.output = OutputPath(outputFolder(), outputName(), request.sources.first(), outputKind());
+        // The saver goes into the output folder under a name that is only a name, and
+        // nothing is written when it is not.
+        OutputNameProblem problem = CheckOutputName(outputName());
+        if (problem == OutputNameProblem::None && HasControlCharacters(request.output))
+            problem = OutputNameProblem::ControlCharacters;
+        if (problem != OutputNameProblem::None) {
+            MessageService::message(outputNameMessage(problem), this);
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+    }
 
     // The worker gets copies of everything; it reports progress through queued calls and
     // reads the cancel flag between pictures.
@@ -1164,15 +1189,21 @@ void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &
         m_built = true;
         break;
     case Failure::Cancelled: break; // the user asked for it; the output folder is as it was
+    case Failure::BadOutputPath:
+        MessageService::message(outputNameMessage(OutputNameProblem::ControlCharacters), this);
+        return;
     default: {
         // The cause first where the user can act on it; then the build's own verdict,
         // with the file at fault and the library's words as its details. A runtime that
         // could not be written fails as loudly as a failed writer.
         if (outcome.failure == Failure::BeyondLimits) MessageService::message(outcome.detail, this);
+        if (outcome.failure == Failure::DiskFull)
+            MessageService::message(QStringLiteral("No queda espacio en el disco en %1").arg(outcome.detail), this);
         if (outcome.failure == Failure::UnsupportedPicture)
             MessageService::message(QStringLiteral("file not support"), this, outcome.file);
         QStringList details;
-        for (const QString &part : {outcome.file, outcome.detail})
+        const QString cause = outcome.failure == Failure::DiskFull ? QStringLiteral("El disco está lleno") : outcome.detail;
+        for (const QString &part : {outcome.file, cause})
             if (!part.isEmpty()) details << part;
         MessageService::box(QStringLiteral("Proceso falló !"), QStringLiteral("Informacion"), MsgIcon::Information,
                             MsgButtons::Ok, this, details.join(QLatin1Char('\n')));

@@ -22,6 +22,28 @@ TEST(OutputPath, NameOrFirstSourceThenTheChosenExtension)
     EXPECT_EQ(ReplaceExtension("/a.b/file", ".scr"), QString("/a.b/file.scr"));
 }
 
+TEST(OutputName, OnlyANameThatStaysInTheOutputFolderIsTaken)
+{
+    struct Case {
+        QString name;
+        OutputNameProblem problem;
+    } cases[] = {{"Playa", OutputNameProblem::None},
+                 {"", OutputNameProblem::None}, // the first source's name then
+                 {"mi.salvador", OutputNameProblem::None},
+                 {"Verano España $(x) 'a' \\n", OutputNameProblem::None},
+                 {"...", OutputNameProblem::None},
+                 {"Fotos/2023", OutputNameProblem::Separator},
+                 {"../fuera", OutputNameProblem::Separator},
+                 {"/etc/passwd", OutputNameProblem::Separator},
+                 {".", OutputNameProblem::DotName},
+                 {"..", OutputNameProblem::DotName},
+                 {"a\nselected: 0", OutputNameProblem::ControlCharacters},
+                 {"tab\t", OutputNameProblem::ControlCharacters},
+                 {QString("del") + QChar(0x7f), OutputNameProblem::ControlCharacters},
+                 {QString("esc") + QChar(0x1b), OutputNameProblem::ControlCharacters}};
+    for (const Case &c : cases) EXPECT_EQ(CheckOutputName(c.name), c.problem) << c.name.toStdString();
+}
+
 TEST(ExtractRuntime, WritesTheResourceExecutableAndReplacesAnOldFile)
 {
     static const unsigned char bytes[] = {0x7f, 'E', 'L', 'F', 1, 2, 3};

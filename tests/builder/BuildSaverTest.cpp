@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include "builder/BuildSaver.h"
+#include "tests/support/SmallDisk.h"
 #include "package/PackageFormat.h"
 #include "platform/Resources.h"
 
@@ -72,7 +73,12 @@ TEST_F(BuildSaverTest, AFailedRebuildKeepsTheEarlierSaver)
                           Case{"unsupported picture", request({a, src.filePath("pic.png")}), F::UnsupportedPicture},
                           Case{"too many files", request(many), F::BeyondLimits},
                           Case{"no effects", noEffects, F::NoEffects},
-                          Case{"nothing to build", request({}), F::NoSources}}) {
+                          Case{"nothing to build", request({}), F::NoSources},
+                          Case{"control characters in the path", [&] {
+                                   BuildRequest r = request({a});
+                                   r.output = out.filePath("Playa\nselected: 0.scr");
+                                   return r;
+                               }(), F::BadOutputPath}}) {
         SCOPED_TRACE(c.what);
         const BuildOutcome outcome = BuildSaver(c.request);
         EXPECT_EQ(outcome.failure, c.failure);
@@ -103,4 +109,20 @@ TEST_F(BuildSaverTest, AnOutputFolderThatCannotBeWrittenIsNamed)
     EXPECT_EQ(outcome.failure, BuildOutcome::Failure::RuntimeNotWritten);
     EXPECT_EQ(outcome.file, r.output);
     EXPECT_FALSE(outcome.detail.isEmpty());
+}
+
+TEST_F(BuildSaverTest, AFullDiskIsNamedAsSuchAndLeavesNothing)
+{
+    SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    // Music is copied byte for byte: 2 MB of it cannot fit on 1 MB.
+    writeBytes(src.filePath("big.mp3"), QByteArray(2 << 20, 'm'));
+    BuildRequest r = request({writeJpeg(src, "a.jpg", flatImage(10, 10, Qt::red))});
+    r.settings.musicFiles = {src.filePath("big.mp3")};
+    r.output = disk.path() + "/Playa.scr";
+    const BuildOutcome outcome = BuildSaver(r);
+    EXPECT_EQ(outcome.failure, BuildOutcome::Failure::DiskFull) << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.file, r.output);
+    EXPECT_EQ(outcome.detail, disk.path());
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

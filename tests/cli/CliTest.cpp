@@ -3,11 +3,13 @@
 #include "RecordingMedia.h"
 
 #include "cli/BuildOptions.h"
+#include "tests/support/SmallDisk.h"
 #include "package/PackageFormat.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 TEST(EffectList, ParsesNumbersRangesAndAll)
 {
@@ -247,6 +249,7 @@ TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
     const QString prefs = home.filePath(".xscreensaver");
 
     writeBytes(src.filePath("notes.txt"), QByteArray(2000, 'x'));
@@ -263,12 +266,72 @@ TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
     const ToolRun first = build({"--install", saver}, env);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(home.filePath("config/nuvira/registry.ini") + ": SCRNSAVE.EXE = " + saver));
-    EXPECT_TRUE(first.out.contains(prefs + ": added \"NUVIRA Playa\" to the programs list: " + saver + " --root"))
-        << first.out.toStdString();
+    // The entry runs a link to the saver, in a folder of ours, whose path needs no quoting.
+    const QRegularExpression added(QRegularExpression::escape(prefs + ": added \"NUVIRA Playa\" to the programs list: ") +
+                                   "(" + QRegularExpression::escape(home.filePath("data/nuvira/savers/")) +
+                                   "Playa-[0-9a-f]{8}\\.scr) --root\n");
+    const QRegularExpressionMatch m = added.match(first.out);
+    ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
+    const QString link = m.captured(1);
+    EXPECT_TRUE(first.out.contains(link + ": a link to " + saver)) << first.out.toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), saver);
     EXPECT_TRUE(first.out.contains(prefs + ": mode: one"));
     const ToolRun again = build({"--install", saver}, env);
     EXPECT_FALSE(again.out.contains(prefs)) << "installed twice: " << again.out.toStdString();
 
-    EXPECT_TRUE(build({"--uninstall", saver}, env).out.contains(prefs + ": took " + saver + " --root out"));
+    const ToolRun removed = build({"--uninstall", saver}, env);
+    EXPECT_TRUE(removed.out.contains(prefs + ": took " + link + " --root out")) << removed.out.toStdString();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(build({"--uninstall", saver}, env).out, "nothing to change\n");
+}
+
+TEST_F(RoundTrip, OutputsThatAreNoFileNameOrHoldControlCharactersAreRefused)
+{
+    const QString a = writeJpeg(src, "a.jpg", flatImage(16, 16, Qt::white));
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    struct Case {
+        const char *what;
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const QString hostile = src.filePath("a\nselected: 0\nprograms: sh -c x\n");
+    writeBytes(hostile + ".scr", QByteArray(2000, 'x'));
+    for (const Case &c : {Case{"a folder", {"-o", src.path() + "/", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/"},
+                          Case{"dot", {"-o", src.path() + "/.", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/."},
+                          Case{"dot dot", {"-o", src.filePath(".."), a}, 2, "-o needs a file name, not a folder"},
+                          Case{"a line break", {"-o", hostile, a}, 1,
+                               "/a\\nselected: 0\\nprograms: sh -c x\\n.scr: a screensaver's path must not hold control characters"},
+                          Case{"installing it", {"--install", hostile + ".scr"}, 1, "must not hold control characters"}}) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = build(c.args, env);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(c.message) && r.err.contains("nuvira-build: ")) << r.err.toStdString();
+        QStringList left = QDir(src.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected{"a.jpg", QFileInfo(hostile).fileName() + ".scr"};
+        expected.sort();
+        EXPECT_EQ(left, expected) << "nothing written";
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(".xscreensaver")));
+        EXPECT_FALSE(QFileInfo::exists(home.filePath("config/nuvira/registry.ini")));
+    }
+}
+
+TEST_F(RoundTrip, AFullDiskIsSaidWithItsFolder)
+{
+    SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString a = writeJpeg(src, "a.jpg", flatImage(16, 16, Qt::white));
+    writeBytes(src.filePath("big.mp3"), QByteArray(2 << 20, 'm'));
+    const ToolRun r = build({"--screen", "64x48", "--music", src.filePath("big.mp3"), "-o", disk.path() + "/Playa", a});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("nuvira-build: cannot write " + disk.path() + "/Playa.scr: the disk is full (no space left in " +
+                               disk.path() + ")"))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Unknown error"));
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "builder/PicturePreparation.h"
 #include "package/PackageFormat.h"
 #include "platform/Registry.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -169,6 +170,63 @@ TEST_F(CreatorBuild, ARuntimeThatCannotBeWrittenFailsTheBuild)
     build();
     EXPECT_EQ(messages.texts(), QStringList{"Proceso falló !"});
     EXPECT_EQ(w.lastBuiltFile(), home.path() + "/no/such/folder/a.scr");
+    EXPECT_FALSE(w.built());
+}
+
+TEST_F(CreatorBuild, ANameThatIsNoPlainNameIsRefusedBeforeAnythingIsWritten)
+{
+    TSaverForm &w = open();
+    addSources({picture("a.jpg", Qt::red)});
+    checkEffect(0);
+    QDir().mkpath(outDir() + "salida");
+    setOutputFolder(outDir() + "salida");
+    const QString control = "El nombre del protector de pantalla no puede contener caracteres de control";
+    struct Case {
+        QString name, message;
+    } cases[] = {{"Fotos/2023", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
+                 {"../fuera", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
+                 {".", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
+                 {"..", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
+                 {"a\nselected: 0\nprograms: sh -c x\n", control}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        messages.calls.clear();
+        w.edtOutputName->setText(c.name);
+        build();
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_TRUE(QDir(outDir() + "salida").isEmpty());
+        EXPECT_EQ(QDir(outDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"salida"});
+        EXPECT_FALSE(QFileInfo::exists(home.path() + "/fuera.scr"));
+        EXPECT_EQ(w.lastBuiltFile(), "");
+        EXPECT_FALSE(w.built());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // Without a name, the first picture names the saver: its control characters too.
+    messages.calls.clear();
+    w.edtOutputName->setText("");
+    w.lbSourcefiles->clear();
+    addSources({picture("b\x1b[31m.jpg", Qt::red)});
+    build();
+    EXPECT_EQ(messages.texts(), QStringList{control});
+    EXPECT_TRUE(QDir(outDir() + "salida").isEmpty());
+}
+
+TEST_F(CreatorBuild, AFullDiskIsSaidWithItsFolder)
+{
+    SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TSaverForm &w = open();
+    addSources({picture("a.jpg", Qt::red)});
+    const QString music = home.path() + "/media/big.mp3";
+    ASSERT_TRUE(testmedia::WriteFile(music, QByteArray(2 << 20, 'm'))); // copied byte for byte
+    w.lbMusicFiles->addItem(music);
+    checkEffect(0);
+    setOutputFolder(disk.path());
+    w.edtOutputName->setText("Playa");
+    build();
+    ASSERT_EQ(messages.texts(), QStringList({"No queda espacio en el disco en " + disk.path(), "Proceso falló !"}));
+    EXPECT_EQ(messages.calls[1].details, disk.path() + "/Playa.scr\nEl disco está lleno");
+    EXPECT_TRUE(QDir(disk.path()).isEmpty());
     EXPECT_FALSE(w.built());
 }
 

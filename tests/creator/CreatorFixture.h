@@ -47,8 +47,10 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         savedConfig = qgetenv("XDG_CONFIG_HOME");
+        savedData = qgetenv("XDG_DATA_HOME");
         savedHome = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data")); // the savers' links
         qputenv("HOME", QFile::encodeName(home.path())); // installing edits ~/.xscreensaver
         QDir().mkpath(home.path() + "/media");
         QDir().mkpath(home.path() + "/out");
@@ -58,6 +60,7 @@ protected:
     {
         window.reset();
         qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("XDG_DATA_HOME", savedData);
         qputenv("HOME", savedHome);
     }
 
@@ -128,6 +131,7 @@ protected:
 
     QTemporaryDir home;
     QByteArray savedConfig;
+    QByteArray savedData;
     QByteArray savedHome;
     RecordingMessageService messages;
     ScriptedFileDialogs dialogs;

@@ -1,6 +1,7 @@
 // The private-profile layer, the registry store, the filter conversion of the file
 // dialogs and InstallSaver.
 #include "builder/Install.h"
+#include "builder/SaverLink.h"
 #include "builder/XScreenSaverPrefs.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialogs.h"
@@ -34,7 +35,9 @@ protected:
     {
         saved = qgetenv("XDG_CONFIG_HOME");
         savedHome = qgetenv("HOME");
+        savedData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/cfg"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
         qputenv("HOME", QFile::encodeName(dir.path()));
         file = dir.path() + "/p.ini";
     }
@@ -42,10 +45,12 @@ protected:
     {
         qputenv("XDG_CONFIG_HOME", saved);
         qputenv("HOME", savedHome);
+        qputenv("XDG_DATA_HOME", savedData);
     }
     QTemporaryDir dir;
     QByteArray saved;
     QByteArray savedHome;
+    QByteArray savedData;
     QString file;
 };
 
@@ -143,11 +148,14 @@ TEST_F(ProfileTest, InstallSaverRegistersAnExistingFileAndAnnouncesIt)
     const QStringList changes = InstallSaver(saver);
     EXPECT_EQ(Registry::readString(Registry::CurrentUserDesktop, "SCRNSAVE.EXE"), saver);
     EXPECT_EQ(desktop.broadcasts, 1);
-    // The daemon's preferences run it too, selected in one-saver mode.
+    // The daemon's preferences run it too (through its link), selected in one-saver mode.
     EXPECT_EQ(changes.first(), Registry::storePath() + ": SCRNSAVE.EXE = " + saver);
     XScreenSaverPrefs prefs(readAll(dir.path() + "/.xscreensaver"));
-    ASSERT_TRUE(prefs.indexOf(saver).has_value());
-    EXPECT_EQ(prefs.value("selected"), QString::number(*prefs.indexOf(saver)));
+    const QString link = SaverLinkPath(saver);
+    EXPECT_TRUE(link.startsWith(dir.path() + "/data/nuvira/savers/"));
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(saver).canonicalFilePath());
+    ASSERT_TRUE(prefs.indexOf(link).has_value());
+    EXPECT_EQ(prefs.value("selected"), QString::number(*prefs.indexOf(link)));
     EXPECT_EQ(prefs.value("mode"), "one");
     EXPECT_EQ(desktop.settingsOpened, 0); // opening the settings is the command's step
 }

@@ -27,6 +27,11 @@ convert -size 1280x1024 xc:'#d02020' -fill '#20d020' -draw 'rectangle 600,472 68
 HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
 cat "$WORK/install.out"
 grep -q "$USER_HOME/.xscreensaver: added \"NUVIRA Playa\"" "$WORK/install.out" || fail "--install did not add the entry"
+# The entry runs a link to the saver whose path needs no quoting (the daemon's settings
+# program looks its first word up as a file).
+LINK="$(sed -n 's|^\(.*/nuvira/savers/Playa-[0-9a-f]*\.scr\): a link to .*|\1|p' "$WORK/install.out")"
+[ -n "$LINK" ] && [ "$(readlink "$LINK")" = "$USER_HOME/Playa.scr" ] || fail "--install made no link to the saver"
+grep -q "^[[:space:]]*\"NUVIRA Playa\"[[:space:]]*$LINK --root" "$USER_HOME/.xscreensaver" || fail "the entry does not run $LINK"
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$USER_HOME"
 chmod 700 "$USER_HOME/run"
 
@@ -43,7 +48,7 @@ done
 [ "$up" = yes ] || fail "the daemon did not start: $(cat "$WORK/daemon.log")"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -activate >/dev/null
-saver_pids() { pgrep -f "^$USER_HOME/Playa.scr --root" || true; }
+saver_pids() { pgrep -f "^$LINK --root" || true; }
 shows_within 20 640 512 "32,208,32" || fail "the daemon does not show the saver's picture (got $SEEN): $(cat "$WORK/daemon.log")"
 if [ "$MONITORS" -eq 2 ]; then
   shows_within 5 1792 384 "32,208,32" || fail "the second monitor does not show the picture (got $SEEN)"
@@ -75,5 +80,6 @@ pass "unblanking ends every saver, which leave no files behind"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -exit >/dev/null 2>&1 || true
 HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --uninstall "$USER_HOME/Playa.scr" >"$WORK/uninstall.out"
-grep -q "took .*Playa.scr --root out of the programs list" "$WORK/uninstall.out" || fail "--uninstall: $(cat "$WORK/uninstall.out")"
-pass "--uninstall takes the entry out"
+grep -q "took $LINK --root out of the programs list" "$WORK/uninstall.out" || fail "--uninstall: $(cat "$WORK/uninstall.out")"
+[ ! -L "$LINK" ] || fail "--uninstall left the link"
+pass "--uninstall takes the entry and its link out"
