@@ -21,9 +21,10 @@ public:
     ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The time a signal's request to end leaves the event loop. The slowest orderly end
-    // measured under heavy load took well under two seconds; this is far above it.
-    static constexpr unsigned ForcedEndSeconds = 10;
+    // The time a signal's request to end leaves the event loop. Measured from the signal
+    // to the loop's end (the copy's files removed): at most 2.8 s over 110 SIGTERMs to a
+    // saver at nice 10 against two busy loops per core, 7.6 s at nice 19; well above both.
+    static constexpr unsigned ForcedEndSeconds = 20;
     // The event loop has quit: no forced end any more.
     static void loopEnded();
 
