@@ -48,4 +48,4 @@ mkdir -m 0755 "$taken"
 chown nobody "$taken"
 plays_from_own_folder "another user's /tmp/nuvira-<uid>" "pertenece a otro usuario"
 [ "$(stat -c %U "$taken")" = nobody ] && [ -z "$(ls -A "$taken")" ] || fail "the other user's folder was touched"
-umount /tmp
+# The private /tmp goes with the script's own mount namespace.
