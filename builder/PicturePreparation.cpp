@@ -115,7 +115,7 @@ void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
     }
 }
 
-// One output row from the weighted rows of the across-reduced picture.
+// One output row from the weighted rows of a picture as wide as it.
 void reduceColumn(quint32 *dst, const QImage &across, int first, int count, const std::int16_t *w,
                   std::vector<int> &sums)
 {
@@ -131,9 +131,34 @@ void reduceColumn(quint32 *dst, const QImage &across, int first, int count, cons
     for (int x = 0; x < across.width(); ++x) dst[x] |= 0xff000000u;
 }
 
+// The whole of an RGB32 src reduced into rectangle (left, top, dw, dh) of dst: down the
+// columns first, whole rows at a time (which vectorises), into a picture dh high, then
+// across its rows, so the per-pixel pass runs on the fewer rows.
+void reduceDownFirst(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
+{
+    const int sw = src.width(), sh = src.height();
+    QImage down(sw, dh, QImage::Format_RGB32);
+    if (down.isNull()) throw PictureError("not enough memory to reduce the picture");
+    const Taps v = tapsFor(sh, dh);
+    std::vector<int> sums(std::size_t(sw) * 4);
+    for (int y = 0; y < dh; ++y) {
+        auto *d = reinterpret_cast<quint32 *>(down.scanLine(y));
+        if (dh == sh) std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
+        else reduceColumn(d, src, v.first[std::size_t(y)], v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], sums);
+    }
+    const Taps h = tapsFor(sw, dw);
+    for (int y = 0; y < dh; ++y) {
+        auto *d = reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left;
+        const auto *s = reinterpret_cast<const quint32 *>(down.constScanLine(y));
+        if (dw == sw) std::memcpy(d, s, std::size_t(dw) * 4);
+        else reduceRow(d, s, h);
+    }
+}
+
 // The whole of src reduced into rectangle (left, top, dw, dh) of dst (dw <= width, dh <=
-// height): across each row first, into a picture dw wide, then down each column.
-void reduceInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
+// height): across each row first (each row converted on its own when src is not RGB32),
+// into a picture dw wide, then down each column.
+void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
 {
     const int sw = src.width(), sh = src.height();
     QImage across(dw, sh, QImage::Format_RGB32);
@@ -159,7 +184,7 @@ void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
 {
     if (dw <= 0 || dh <= 0 || src.isNull()) return;
     if (dw <= src.width() && dh <= src.height() && (dw < src.width() || dh < src.height()))
-        reduceInto(dst, left, top, dw, dh, src);
+        (src.format() == QImage::Format_RGB32 ? reduceDownFirst : reduceAcrossFirst)(dst, left, top, dw, dh, src);
     else
         stretchInto(dst, left, top, dw, dh, src);
 }
@@ -216,7 +241,8 @@ namespace {
 // Loads a source picture by its kind. For a JPEG, boxFor is given its upright size and
 // returns the box the decode must cover (libjpeg's scaled decoding). *upright, when
 // given, receives the picture's upright size at full scale.
-QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor, QSize *upright)
+QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor, QSize *upright,
+                  JpegScales scales = JpegScales::Any)
 {
     const PictureKind kind = PictureKindOf(path);
     switch (kind) {
@@ -231,7 +257,7 @@ QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor
             const QSize uprightFull = swaps ? full.transposed() : full;
             if (upright) *upright = uprightFull;
             const QSize box = boxFor(uprightFull);
-            stored = DecodeJpegData(data, swaps ? box.transposed() : box);
+            stored = DecodeJpegData(data, swaps ? box.transposed() : box, scales);
         } catch (const PictureError &e) {
             throw PictureError(path.toStdString() + ": " + e.what());
         }
@@ -258,11 +284,13 @@ QImage LoadSourcePicture(const QString &path, QSize atLeast)
 
 QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &mask)
 {
-    // A JPEG is decoded at the smallest of libjpeg's scales that covers twice its fitted
-    // size, and the filter takes it the rest of the way. (Decoding at the fitted size
-    // itself is quicker but visibly worse: libjpeg's scaled IDCT works block by block.)
+    // A JPEG is decoded at the smallest of libjpeg-turbo's fast scales (1/8, 1/4, 1/2,
+    // 1) that covers one and a half times its fitted size, and the filter takes it the
+    // rest of the way. (Decoding at the fitted size itself is quicker but visibly worse:
+    // libjpeg's scaled IDCT works block by block.)
     QSize upright;
-    QImage picture = loadSource(path, [screen](QSize full) { return FittedSize(full, screen) * 2; }, &upright);
+    QImage picture = loadSource(
+        path, [screen](QSize full) { return FittedSize(full, screen) * 3 / 2; }, &upright, JpegScales::FastOnly);
     FitToScreen(picture, screen, upright);
     if (mask.active()) {
         const QImage maskPicture = DecodeJpeg(mask.baseFolder + mask.maskFile);

@@ -134,10 +134,10 @@ qint64 decodingBytes(j_decompress_ptr cinfo, qint64 *pictureBytes)
 
 // The libjpeg scale (num/8 of the full size) a decode for a box of atLeast uses: the
 // smallest that still covers the box; 8 (full size) when no box is given.
-unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast)
+unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast, bool powersOfTwo)
 {
     if (atLeast.isEmpty()) return 8;
-    for (unsigned num = 1; num < 8; ++num) {
+    for (unsigned num = 1; num < 8; num = powersOfTwo ? num * 2 : num + 1) {
         const auto scaled = [num](JDIMENSION full) { return (std::uint64_t(full) * num + 7) / 8; };
         if (scaled(cinfo.image_width) >= std::uint64_t(atLeast.width()) &&
             scaled(cinfo.image_height) >= std::uint64_t(atLeast.height()))
@@ -172,7 +172,8 @@ void fillFromRow(QImage *image, int from)
 // Decodes into *image, at full size or, for a box of atLeast, at the smallest scale
 // that covers it; returns false with err.message set on failure. Kept free of objects
 // with destructors because a libjpeg error jumps out of it.
-bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QImage *image, JpegErrorManager &err)
+bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bool powersOfTwo, QImage *image,
+                JpegErrorManager &err)
 {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
@@ -202,7 +203,7 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QI
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    cinfo.scale_num = scaleFor(cinfo, atLeast);
+    cinfo.scale_num = scaleFor(cinfo, atLeast, powersOfTwo);
     cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&cinfo);
     qint64 pictureBytes = 0;
@@ -309,13 +310,13 @@ QImage decodeJpegFile(QFile &f, const QString &path)
 
 } // namespace
 
-QImage DecodeJpegData(const QByteArray &data, QSize atLeast)
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast, JpegScales scales)
 {
     if (data.isEmpty()) throw PictureError("empty JPEG data");
     QImage image;
     JpegErrorManager err;
     if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(), atLeast,
-                    &image, err))
+                    scales == JpegScales::FastOnly, &image, err))
         throw PictureError(std::string("JPEG: ") + err.message);
     return image;
 }

@@ -31,7 +31,10 @@ constexpr int JpegMaxScans = 100;
 // With a box atLeast, the data is decoded at the smallest of libjpeg's scales (1/8 to
 // 8/8) that still covers the box, which is far quicker for a small preview.
 QImage DecodeJpeg(const QString &path);
-QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {});
+// FastOnly keeps to the scales libjpeg-turbo decodes with SIMD (1/8, 1/4, 1/2, 1): the
+// others run plain C and can be slower than a full decode.
+enum class JpegScales { Any, FastOnly };
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {}, JpegScales scales = JpegScales::Any);
 // The picture size a JPEG's header declares, without decoding it.
 QSize JpegPictureSize(const QByteArray &data);
 // The whole file, read within the budget (one larger than the budget is refused).

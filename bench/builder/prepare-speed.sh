@@ -28,7 +28,7 @@ for i in "${!names[@]}"; do
   convert "$f" -filter Lanczos -resize "${sizes[$i]}!" -attenuate 0.25 +noise Gaussian -quality 92 "$work/s$i.jpg"
   for c in a b c; do cp "$work/s$i.jpg" "$work/p$i$c.jpg"; pics+=("$work/p$i$c.jpg"); done
 done
-mp=$(identify -format '%[fx:w*h/1e6]\n' "${pics[@]}" | awk '{ s += $1 } END { printf "%.0f", s }')
+mp=$(identify -format '%w %h\n' "${pics[@]}" | awk '{ s += $1 * $2 } END { printf "%.0f", s / 1e6 }')
 echo "${#pics[@]} photographs, $mp megapixels in all, screen 1920x1080, $rounds rounds"
 
 now() { date +%s.%N; }
