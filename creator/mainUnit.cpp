@@ -146,12 +146,13 @@ QCheckBox *previewPanel(QWidget *parent, const QRect &geometry)
     return check;
 }
 
-// The selected line of a single-selection list, or -1.
+// The selected line of a single-selection list, or -1. Read from the selection, not
+// from the current line: a drag across the list selects a line before it makes it
+// current, and the click event comes in between.
 int selectedRow(const QListWidget *list)
 {
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row) || !list->item(row)->isSelected()) return -1;
-    return row;
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.size() == 1 ? list->row(selected.first()) : -1;
 }
 
 // Selects a line the way the program does: no click event of the list is raised.

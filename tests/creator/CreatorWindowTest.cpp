@@ -8,6 +8,7 @@
 #include "package/PackageFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,6 +58,13 @@ public:
         return false;
     }
 };
+
+// The line a list shows as selected, -1 for none.
+int selectedRow(const TSaverForm &w)
+{
+    const auto rows = w.lbSourcefiles->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows[0].row() : -1;
+}
 
 using CreatorWindow = CreatorFixture;
 
@@ -708,4 +716,30 @@ TEST_F(CreatorWindow, TheEffectPreviewEndsShowingThePicture)
     EXPECT_EQ(w.ImageShow1->size(), w.pnl_effectpre->contentsRect().size());
     EXPECT_TRUE(near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::red))
         << shown.pixelColor(shown.width() / 2, shown.height() / 2).name().toStdString();
+}
+
+// --- what users of photo tools expect --------------------------------------------------------
+
+TEST_F(CreatorWindow, ADragAcrossTheListPreviewsAndRemovesTheLineWhereItEnds)
+{
+    TSaverForm &w = open();
+    addSources({picture("1.jpg", Qt::red), picture("2.jpg", Qt::green), picture("3.jpg", Qt::blue)});
+    w.SelectFiles1_oldClick();
+    waitForPreview();
+    QWidget *viewport = w.lbSourcefiles->viewport();
+    const auto centre = [&](int row) { return w.lbSourcefiles->visualItemRect(w.lbSourcefiles->item(row)).center(); };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
+    waitForPreview();
+    for (const int row : {1, 0}) {
+        QMouseEvent move(QEvent::MouseMove, centre(row), viewport->mapToGlobal(centre(row)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(0));
+    waitForPreview();
+    ASSERT_EQ(selectedRow(w), 0);
+    EXPECT_TRUE(near(centreColour(w.imgpreview), Qt::red)) << centreColour(w.imgpreview).name().toStdString();
+    EXPECT_EQ(w.lbSourcefiles->toolTip(), w.sourceFiles()[0]);
+    QTest::mouseClick(w.scButton2, Qt::LeftButton);
+    EXPECT_EQ(w.sourceFiles(), QStringList({home.path() + "/media/2.jpg", home.path() + "/media/3.jpg"}));
 }
