@@ -1174,12 +1174,14 @@ void TSaverForm::lbx_effectsClick()
     const QSize panel = pnl_effectpre->contentsRect().size();
     const qreal ratio = pnl_effectpre->devicePixelRatioF();
     int used = m_previewIndex;
-    // Kept in proportion on black, at the screen's device pixels: the control stretches
-    // the bitmap over its logical size, which is the bitmap's own on a HiDPI screen.
+    // Kept in proportion on black. The picture box holds it at the screen's device
+    // pixels; the picture show control composes its frames in logical pixels, so it gets
+    // the bitmap at its logical size.
     const QImage picture = readableEffectPicture(DevicePixels(panel, ratio), &used);
     if (picture.isNull()) return; // none can be read, as the user has been told
-    const QImage bitmap = FitOnBlack(picture, panel, ratio);
-    Image1->setPixmap(previewPixmap(bitmap, ratio));
+    const QImage fitted = FitOnBlack(picture, panel, ratio);
+    Image1->setPixmap(previewPixmap(fitted, ratio));
+    const QImage bitmap = ratio == 1.0 ? fitted : FitOnBlack(picture, panel, 1.0);
 
     const int row = selectedRow(lbx_effects);
     if (row >= 0) {
