@@ -431,7 +431,6 @@ void TSaverForm::buildFilesPage(QWidget *page)
     imgpreview = new QLabel(page);
     imgpreview->setGeometry(PreviewRect);
     imgpreview->setScaledContents(true);
-    imgpreview->setStyleSheet(QStringLiteral("background: black"));
     swfPreview = new FlashPlayer(page);
     swfPreview->setGeometry(PreviewRect.x(), PreviewRect.y(), 168, 136);
     scchkPreviewSource = previewPanel(page, QRect(270, 150, 171, 28));
