@@ -79,7 +79,8 @@ TEST_F(CreatorDesktop, PicturesDroppedOnTheListAreAddedAsTheAddCommandAddsThem)
     EXPECT_TRUE(dragAndDrop(w.lbSourcefiles->viewport(), urls({b, song, a, folder, c})));
     // The pictures in the order dropped, the first selected and previewed, the output
     // named after it; the others refused with the picture layer's refusal.
-    EXPECT_EQ(texts(w.lbSourcefiles), QStringList({b, a, c}));
+    EXPECT_EQ(w.sourceFiles(), QStringList({b, a, c}));
+    EXPECT_EQ(texts(w.lbSourcefiles), QStringList({"b.jpg", "A.JPG", "c.gif"}));
     EXPECT_EQ(w.lbSourcefiles->currentRow(), 0);
     waitForPreview();
     EXPECT_FALSE(w.imgpreview->pixmap().isNull());
@@ -112,7 +113,8 @@ TEST_F(CreatorDesktop, MusicAndMoviesAreDroppedWithTheirOwnFilters)
     ASSERT_TRUE(testmedia::WriteFile(midi, "MThd"));
     const QString photo = picture("p.jpg", Qt::red);
     EXPECT_TRUE(dragAndDrop(w.lbMusicFiles->viewport(), urls({tone, photo, midi})));
-    EXPECT_EQ(texts(w.lbMusicFiles), QStringList({tone, midi}));
+    EXPECT_EQ(w.musicFiles(), QStringList({tone, midi}));
+    EXPECT_EQ(texts(w.lbMusicFiles), QStringList({"tone.wav", "t.MID"}));
     EXPECT_EQ(w.lbMusicFiles->currentRow(), 0);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, QString::fromUtf8("Solo se pueden añadir sonidos MIDI, MP3 o WAV."));
