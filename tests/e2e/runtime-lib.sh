@@ -105,6 +105,9 @@ e2e_setup() {
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   EXTRACTED="$XDG_RUNTIME_DIR/nuvira"
+  # A private data folder: the creator and nuvira-build record their Flash component there
+  # for the savers, which the user's own record must not change.
+  export XDG_DATA_HOME="$WORK/data"
   PIDS=()
 }
 
