@@ -190,14 +190,14 @@ static void initCreatorResources() { Q_INIT_RESOURCE(creator); }
 
 bool IsSystemFolder(const QString &folder)
 {
-    // The hierarchies of the system (and of the package manager) in a Debian system; /usr
-    // and /usr/local hold installed programs.
-    static const QStringList system{QStringLiteral("/bin"),  QStringLiteral("/boot"), QStringLiteral("/dev"),
-                                    QStringLiteral("/etc"),  QStringLiteral("/lib"),  QStringLiteral("/lib32"),
+    // Where a Debian system keeps its programs, libraries and configuration (/usr and
+    // /usr/local hold installed programs). /var, /srv and /home are left out: work folders
+    // (a checkout under /var/lib/ci) live there.
+    static const QStringList system{QStringLiteral("/bin"),   QStringLiteral("/boot"),  QStringLiteral("/dev"),
+                                    QStringLiteral("/etc"),   QStringLiteral("/lib"),   QStringLiteral("/lib32"),
                                     QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/opt"),
-                                    QStringLiteral("/proc"), QStringLiteral("/run"),  QStringLiteral("/sbin"),
-                                    QStringLiteral("/srv"),  QStringLiteral("/sys"),  QStringLiteral("/usr"),
-                                    QStringLiteral("/var")};
+                                    QStringLiteral("/proc"),  QStringLiteral("/sbin"),  QStringLiteral("/sys"),
+                                    QStringLiteral("/usr")};
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     const QString path = canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
     if (path == QLatin1String("/")) return true;

@@ -37,8 +37,8 @@ enum WizardPage { PageType = 0, PageFiles, PageSounds, PageOptions, PageEffects,
 // when that cannot be written or is a system folder (an installed program, run by anyone,
 // root included), the user's pictures folder, else the home folder.
 QString DefaultOutputFolder(const QString &programFolder);
-// A folder of the system's own hierarchies (/usr, /etc, /var, /opt...), where files not
-// tracked by the package manager do not belong.
+// A folder of the system's own hierarchies (/usr, /etc, /opt...), where files not tracked
+// by the package manager do not belong.
 bool IsSystemFolder(const QString &folder);
 
 // The output name the source page derives from a file: its name without folder and
