@@ -56,6 +56,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <exception>
@@ -221,14 +222,35 @@ QImage previewPicture(const QString &path, QSize box)
 // register itself.
 static void initCreatorResources() { Q_INIT_RESOURCE(creator); }
 
+bool IsSystemFolder(const QString &folder)
+{
+    // Where a Debian system keeps its programs, libraries and configuration (/usr and
+    // /usr/local hold installed programs). /var, /srv and /home are left out: work folders
+    // (a checkout under /var/lib/ci) live there.
+    static const QStringList system{QStringLiteral("/bin"),   QStringLiteral("/boot"),  QStringLiteral("/dev"),
+                                    QStringLiteral("/etc"),   QStringLiteral("/lib"),   QStringLiteral("/lib32"),
+                                    QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/opt"),
+                                    QStringLiteral("/proc"),  QStringLiteral("/sbin"),  QStringLiteral("/sys"),
+                                    QStringLiteral("/usr")};
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+    if (path == QLatin1String("/")) return true;
+    return std::any_of(system.begin(), system.end(), [&](const QString &top) {
+        return path == top || path.startsWith(top + QLatin1Char('/'));
+    });
+}
+
 QString DefaultOutputFolder(const QString &programFolder)
 {
     const auto writableFolder = [](const QString &folder) {
         const QFileInfo info(folder);
         return !folder.isEmpty() && info.isDir() && info.isWritable();
     };
+    // The creator's own folder (a build of its source) unless it is a system one: an
+    // installed creator, even run by root who may write there, starts in the pictures.
     QString folder = programFolder;
-    if (!writableFolder(folder)) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!writableFolder(folder) || IsSystemFolder(folder))
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!writableFolder(folder)) folder = QDir::homePath();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }

@@ -38,9 +38,12 @@ struct SaverProject;
 enum WizardPage { PageType = 0, PageFiles, PageSounds, PageOptions, PageEffects, PageBuild, PageCount };
 
 // The output folder a window starts with, ending with '/': the program's own folder, or,
-// when that cannot be written (an installed program), the user's pictures folder, else
-// the home folder.
+// when that cannot be written or is a system folder (an installed program, run by anyone,
+// root included), the user's pictures folder, else the home folder.
 QString DefaultOutputFolder(const QString &programFolder);
+// A folder of the system's own hierarchies (/usr, /etc, /opt...), where files not tracked
+// by the package manager do not belong.
+bool IsSystemFolder(const QString &folder);
 
 // The output name the source page derives from a file: its name without folder and
 // without its last four characters (empty for names of four characters or fewer).

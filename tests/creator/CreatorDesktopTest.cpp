@@ -156,8 +156,31 @@ TEST(DefaultOutputFolder, TheProgramsFolderWhenWritableElsePicturesElseHome)
         EXPECT_EQ(DefaultOutputFolder(program), home + QString::fromUtf8("/Imágenes/"));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // An installed creator never starts in a system folder, even when root may write there.
+    for (const char *installed : {"/usr/bin", "/usr/local/bin", "/opt/nuvira/bin", "/"})
+        EXPECT_EQ(DefaultOutputFolder(QString::fromLatin1(installed)), home + QString::fromUtf8("/Imágenes/"))
+            << installed;
+    QDir(home + QString::fromUtf8("/Imágenes")).removeRecursively();
+    EXPECT_EQ(DefaultOutputFolder("/usr/bin"), home + "/");
     qputenv("HOME", savedHome);
     qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST(DefaultOutputFolder, SystemFoldersAreTheSystemsHierarchiesOnly)
+{
+    QTemporaryDir dir;
+    const QString linkToUsr = dir.path() + "/usr-link";
+    ASSERT_TRUE(QFile::link("/usr/bin", linkToUsr));
+    const struct {
+        QString folder;
+        bool system;
+    } cases[] = {
+        {"/", true},          {"/usr", true},         {"/usr/bin/", true},    {"/usr/local/bin", true},
+        {"/bin", true},       {"/etc/xdg", true},     {"/opt/app", true},     {"/var/lib/ci/nuvira/build/creator", false},
+        {"/usr/../usr/bin", true}, {linkToUsr, true}, {"/usrx", false},       {"/home/ana/bin", false},
+        {"/root", false},     {"/tmp", false},        {dir.path(), false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(IsSystemFolder(c.folder), c.system) << qPrintable(c.folder);
 }
 
 TEST_F(CreatorDesktop, APhotographIsPreviewedOffTheWindowsThreadAtTheSizeShown)
