@@ -24,7 +24,7 @@ fi
 mkdir -p "$USER_HOME/run"
 convert -size 1280x1024 xc:'#d02020' -fill '#20d020' -draw 'rectangle 600,472 680,552' "$WORK/centre.jpg"
 "$BUILD" --screen 1280x1024 --quit 4 --delay 2 --effects 1 -o "$USER_HOME/Playa.scr" "$WORK/centre.jpg" >/dev/null
-HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
+HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
 cat "$WORK/install.out"
 grep -q "$USER_HOME/.xscreensaver: added \"NUVIRA Playa\"" "$WORK/install.out" || fail "--install did not add the entry"
 # The entry runs a link to the saver whose path needs no quoting (the daemon's settings
@@ -79,7 +79,7 @@ done
 pass "unblanking ends every saver, which leave no files behind"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -exit >/dev/null 2>&1 || true
-HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --uninstall "$USER_HOME/Playa.scr" >"$WORK/uninstall.out"
+HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --uninstall "$USER_HOME/Playa.scr" >"$WORK/uninstall.out"
 grep -q "took $LINK --root out of the programs list" "$WORK/uninstall.out" || fail "--uninstall: $(cat "$WORK/uninstall.out")"
 [ ! -L "$LINK" ] || fail "--uninstall left the link"
 pass "--uninstall takes the entry and its link out"
