@@ -178,15 +178,52 @@ void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QIm
                      v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], sums);
 }
 
+// src averaged over blocks of kx by ky pixels (the last blocks of a row or column take
+// what is left), as RGB32: one read of every source pixel, so that the windowed filter,
+// whose cost grows with the factor, only ever has a small factor left to cover.
+QImage averageBlocks(const QImage &src, int kx, int ky)
+{
+    const int sw = src.width(), sh = src.height();
+    const int ow = (sw + kx - 1) / kx, oh = (sh + ky - 1) / ky;
+    QImage out(ow, oh, QImage::Format_RGB32);
+    if (out.isNull()) throw PictureError("not enough memory to reduce the picture");
+    std::vector<std::uint64_t> sums(std::size_t(ow) * 3);
+    QImage buffer;
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = oy * ky, rows = std::min(ky, sh - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const quint32 *s = rgbRow(src, y, &buffer);
+            for (int x = 0; x < sw; ++x) {
+                std::uint64_t *sum = &sums[std::size_t(x / kx) * 3];
+                sum[0] += s[x] & 0xff, sum[1] += (s[x] >> 8) & 0xff, sum[2] += (s[x] >> 16) & 0xff;
+            }
+        }
+        auto *d = reinterpret_cast<quint32 *>(out.scanLine(oy));
+        for (int ox = 0; ox < ow; ++ox) {
+            const std::uint64_t n = std::uint64_t(std::min(kx, sw - ox * kx)) * std::uint64_t(rows);
+            const std::uint64_t *sum = &sums[std::size_t(ox) * 3];
+            d[ox] = 0xff000000u | quint32((sum[2] + n / 2) / n) << 16 | quint32((sum[1] + n / 2) / n) << 8 |
+                    quint32((sum[0] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 // The one entry point for drawing a picture into a canvas rectangle: kept pixel for
-// pixel at its own size, filtered when reduced, stretched when enlarged.
+// pixel at its own size, filtered when reduced, stretched when enlarged. A reduction by
+// more than four (a huge BMP or GIF, a JPEG larger than its smallest decoding scale
+// covers) is first averaged over whole blocks down to about twice the size.
 void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
 {
     if (dw <= 0 || dh <= 0 || src.isNull()) return;
-    if (dw <= src.width() && dh <= src.height() && (dw < src.width() || dh < src.height()))
+    if (dw <= src.width() && dh <= src.height() && (dw < src.width() || dh < src.height())) {
+        const int kx = src.width() / dw / 2, ky = src.height() / dh / 2;
+        if (kx >= 2 || ky >= 2) return drawInto(dst, left, top, dw, dh, averageBlocks(src, std::max(kx, 1), std::max(ky, 1)));
         (src.format() == QImage::Format_RGB32 ? reduceDownFirst : reduceAcrossFirst)(dst, left, top, dw, dh, src);
-    else
+    } else {
         stretchInto(dst, left, top, dw, dh, src);
+    }
 }
 
 } // namespace
