@@ -8,33 +8,51 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <lzma.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// The bytes that follow a movie's 8-byte file header, read in order: straight from the
-// file for "FWS", through zlib for "CWS". Reads never go past the length it is given.
+// The bytes of LZMA's properties (lc, lp, pb; dictionary size) in a "ZWS" movie.
+constexpr int LzmaProperties = 5;
+
+// How a movie's body is stored after its 8-byte file header.
+enum class Packing { None, Zlib, Lzma };
+
+// The bytes that follow a movie's file header, read in order: straight from the file
+// for "FWS", through zlib for "CWS", through LZMA for "ZWS" (whose own fields - the
+// packed length and the 5 bytes of LZMA properties - come first). Reads never go past
+// the length it is given, and nothing is allocated in proportion to what the file
+// claims: LZMA's dictionary is held to what the reader can ever inflate.
 class MovieBody {
 public:
-    MovieBody(QFile &file, bool compressed, quint64 declared)
-        : m_file(file), m_compressed(compressed), m_left(declared) {
-        if (m_compressed) {
+    MovieBody(QFile &file, Packing packing, quint64 declared)
+        : m_file(file), m_packing(packing), m_left(declared) {
+        if (m_packing == Packing::Zlib) {
             std::memset(&m_zs, 0, sizeof m_zs);
             m_zinit = inflateInit(&m_zs) == Z_OK;
-            m_zok = m_zinit;
+            m_ok = m_zinit;
+        } else if (m_packing == Packing::Lzma) {
+            m_ok = startLzma(declared);
         }
     }
     ~MovieBody() {
         if (m_zinit) inflateEnd(&m_zs);
+        lzma_end(&m_xs);
     }
     MovieBody(const MovieBody &) = delete;
-    // A compressed stream that turned out corrupt in the part read.
-    bool broken() const { return m_compressed && !m_zok; }
     MovieBody &operator=(const MovieBody &) = delete;
+    // A compressed stream that turned out corrupt in the part read.
+    bool broken() const { return m_packing != Packing::None && !m_ok; }
 
     // Reads up to n bytes into out (nullptr discards them); returns how many came.
     quint64 read(unsigned char *out, quint64 n) {
@@ -44,7 +62,9 @@ public:
         while (done < n) {
             const quint64 want = std::min<quint64>(n - done, sizeof scratch);
             unsigned char *dst = out ? out + done : scratch;
-            const quint64 got = m_compressed ? inflateSome(dst, want) : fileSome(dst, want);
+            const quint64 got = m_packing == Packing::Zlib   ? inflateSome(dst, want)
+                                : m_packing == Packing::Lzma ? unpackSome(dst, want)
+                                                             : fileSome(dst, want);
             if (got == 0) break;
             done += got;
         }
@@ -53,41 +73,83 @@ public:
     }
 
 private:
+    bool startLzma(quint64 declared) {
+        unsigned char head[4 + LzmaProperties]; // packed length (unused), properties
+        if (m_file.read(reinterpret_cast<char *>(head), sizeof head) != qint64(sizeof head)) return false;
+        lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+        if (lzma_properties_decode(&filters[0], nullptr, head + 4, LzmaProperties) != LZMA_OK)
+            return false;
+        // Matches reach back at most as far as what was inflated, so a dictionary the
+        // size of what is read does: a claim of gigabytes costs no more.
+        auto *options = static_cast<lzma_options_lzma *>(filters[0].options);
+        options->dict_size = std::clamp<quint64>(declared, LZMA_DICT_SIZE_MIN,
+                                                 std::max<quint64>(options->dict_size, LZMA_DICT_SIZE_MIN));
+        const bool ok = lzma_raw_decoder(&m_xs, filters) == LZMA_OK;
+        free(filters[0].options);
+        return ok;
+    }
     quint64 fileSome(unsigned char *dst, quint64 n) {
         const qint64 got = m_file.read(reinterpret_cast<char *>(dst), static_cast<qint64>(n));
         return got > 0 ? static_cast<quint64>(got) : 0;
     }
+    // Refills the input of a stream from the file; false at its end.
+    bool refill(const unsigned char *&next, size_t &avail) {
+        if (avail > 0) return true;
+        const qint64 got = m_file.read(m_in, sizeof m_in);
+        if (got <= 0) return false;
+        next = reinterpret_cast<const unsigned char *>(m_in);
+        avail = static_cast<size_t>(got);
+        return true;
+    }
     quint64 inflateSome(unsigned char *dst, quint64 n) {
-        if (!m_zok || m_zend) return 0;
+        if (!m_ok || m_end) return 0;
         m_zs.next_out = dst;
         m_zs.avail_out = static_cast<uInt>(n);
         while (m_zs.avail_out > 0) {
-            if (m_zs.avail_in == 0) {
-                const qint64 got = m_file.read(m_in, sizeof m_in);
-                if (got <= 0) break;
-                m_zs.next_in = reinterpret_cast<Bytef *>(m_in);
-                m_zs.avail_in = static_cast<uInt>(got);
-            }
+            const unsigned char *next = m_zs.next_in;
+            size_t avail = m_zs.avail_in;
+            if (!refill(next, avail)) break;
+            m_zs.next_in = const_cast<Bytef *>(next);
+            m_zs.avail_in = static_cast<uInt>(avail);
             const int rc = inflate(&m_zs, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
-                m_zend = true;
+                m_end = true;
                 break;
             }
             if (rc != Z_OK) { // corrupt stream: what came so far is all there is
-                m_zok = false;
+                m_ok = false;
                 break;
             }
         }
         return n - m_zs.avail_out;
     }
+    quint64 unpackSome(unsigned char *dst, quint64 n) {
+        if (!m_ok || m_end) return 0;
+        m_xs.next_out = dst;
+        m_xs.avail_out = static_cast<size_t>(n);
+        while (m_xs.avail_out > 0) {
+            if (!refill(m_xs.next_in, m_xs.avail_in)) break;
+            const lzma_ret rc = lzma_code(&m_xs, LZMA_RUN);
+            if (rc == LZMA_STREAM_END) {
+                m_end = true;
+                break;
+            }
+            if (rc != LZMA_OK) {
+                m_ok = false;
+                break;
+            }
+        }
+        return n - m_xs.avail_out;
+    }
 
     QFile &m_file;
-    bool m_compressed;
+    Packing m_packing;
     quint64 m_left;
     z_stream m_zs;
+    lzma_stream m_xs = LZMA_STREAM_INIT;
     bool m_zinit = false;
-    bool m_zok = false;
-    bool m_zend = false;
+    bool m_ok = false;
+    bool m_end = false;
     char m_in[16384];
 };
 
@@ -135,8 +197,15 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
 
     unsigned char head[8];
     if (file.read(reinterpret_cast<char *>(head), 8) != 8) return std::nullopt;
-    const bool compressed = head[0] == 'C';
-    if ((head[0] != 'F' && head[0] != 'C') || head[1] != 'W' || head[2] != 'S') return std::nullopt;
+    if (head[1] != 'W' || head[2] != 'S') return std::nullopt;
+    Packing packing;
+    switch (head[0]) {
+    case 'F': packing = Packing::None; break;
+    case 'C': packing = Packing::Zlib; break;
+    case 'Z': packing = Packing::Lzma; break;
+    default: return std::nullopt;
+    }
+    const bool compressed = packing != Packing::None;
 
     FlashMovieInfo info;
     std::memcpy(info.signature, head, 3);
@@ -150,7 +219,7 @@ std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
 
     // Only the start of the body is read: the fixed fields and the tags before the
     // first frame, as far as FlashHeaderWindow bytes.
-    MovieBody body(file, compressed, std::min<quint64>(info.fileLength - 8, FlashHeaderWindow));
+    MovieBody body(file, packing, std::min<quint64>(info.fileLength - 8, FlashHeaderWindow));
 
     // Stage rectangle (5-bit field width, then four signed fields, in twips), frame
     // rate (8.8 fixed point, little-endian) and frame count.
@@ -211,9 +280,24 @@ FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
 
 FlashPlayer::~FlashPlayer() { delete m_renderer; }
 
+namespace {
+// Chromium's sandbox cannot start as root, and a movie's exploit would then run as
+// unconfined root: the component is loaded as root only when asked for. Says so once.
+bool componentAllowed() {
+    if (geteuid() != 0 || qgetenv("NUVIRA_FLASH_AS_ROOT") == "1") return true;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fputs("nuvira: Flash movies are not played as root (Chromium's sandbox cannot run); "
+                   "only their stage colour shows. NUVIRA_FLASH_AS_ROOT=1 plays them unsandboxed.\n",
+                   stderr);
+    return false;
+}
+} // namespace
+
 FlashRenderer *FlashPlayer::renderer() {
     if (m_rendererSought) return m_renderer;
     m_rendererSought = true;
+    if (!componentAllowed()) return nullptr;
     QString dir;
     if (FlashRendererFactory *factory = FlashComponent::factory(&dir)) {
         m_renderer = factory->create(this, dir);

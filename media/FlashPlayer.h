@@ -4,9 +4,13 @@
 // frames on a clock that Play starts. The movie itself is drawn by NUVIRA's Flash
 // component (FlashComponent), loaded the first time a movie is shown; without the
 // component the control paints the stage colour over its whole area instead. Movies
-// are ".swf" files, uncompressed ("FWS") or zlib-compressed ("CWS"); "ZWS" (LZMA),
-// anything else and movies that declare more than FlashMaxMovieBytes are unplayable and
-// never reach the component.
+// are ".swf" files, uncompressed ("FWS"), zlib-compressed ("CWS") or LZMA-compressed
+// ("ZWS", SWF 13 and later); anything else and movies that declare more than
+// FlashMaxMovieBytes are unplayable and never reach the component.
+//
+// Chromium's sandbox cannot run as root, so as root the component is loaded only with
+// NUVIRA_FLASH_AS_ROOT=1 in the environment; without it the stage colour stands in and
+// one line on standard error says why.
 //
 // A path that names no movie (the creator's "noswf"), a truncated or garbage file:
 // the control shows nothing (its parent shows through), reports 0 frames and raises
@@ -26,7 +30,7 @@ class FlashRenderer;
 
 // What a movie's header holds. Pure data, readable without a widget.
 struct FlashMovieInfo {
-    char signature[4] = {0, 0, 0, 0}; // "FWS" or "CWS"
+    char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
     int version = 0;
     quint32 fileLength = 0;   // uncompressed length the header declares
     int stageWidth = 0;       // pixels (twips / 20)
@@ -44,7 +48,7 @@ constexpr quint32 FlashHeaderWindow = 64u << 10;
 
 // Reads the header of the movie at path, never more than FlashHeaderWindow bytes of
 // its body, so a compressed movie costs the same whatever it claims to hold. Returns
-// nothing for a missing, "ZWS" or garbage file, a header cut short, an uncompressed
+// nothing for a missing or garbage file, a header cut short, an uncompressed
 // movie cut short, or a declared length beyond FlashMaxMovieBytes; never throws.
 std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
 

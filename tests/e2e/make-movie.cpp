@@ -1,5 +1,5 @@
 // Writes a Flash movie for the end-to-end runs.
-// usage: make-movie OUT [--cws] [--frames N] [--rate FPS] [--stage W,H]
+// usage: make-movie OUT [--cws | --zws] [--frames N] [--rate FPS] [--stage W,H]
 //                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB]
 // --rect puts a rectangle of half the stage's size in its middle; --moving slides it
 // left and right, one step per frame. --bomb writes a compressed movie whose body
@@ -59,6 +59,7 @@ int main(int argc, char **argv) {
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
         if (opt == "--cws") m.signature = "CWS";
+        else if (opt == "--zws") m.signature = "ZWS";
         else if (opt == "--moving") moving = true;
         else if (args.isEmpty()) return 2;
         else if (opt == "--frames") m.frames = args.takeFirst().toInt();

@@ -109,7 +109,10 @@ stop_saver
 
 # 4. Garbage, then a compressed movie declaring 300 MiB (zeros), then a good one: the
 #    show reaches the good one and the saver stays small.
-head -c 5000 /dev/urandom >"$WORK/basura.swf"
+# Garbage behind a good header (the build refuses a file whose header cannot be read).
+"$MOVIE" "$WORK/basura.swf" --frames 15 --background 255,0,255
+head -c 5000 /dev/urandom >>"$WORK/basura.swf"
+dd if=/dev/urandom of="$WORK/basura.swf" bs=1 seek=30 count=200 conv=notrunc status=none
 "$MOVIE" "$WORK/bomba.swf" --bomb 300 --frames 15 --background 255,0,255
 "$MOVIE" "$WORK/buena.swf" --frames 600 --rate 12 --background 0,160,160 --rect 255,0,0
 "$BUILD" --flash --quit 3 -o "$WORK/mala" "$WORK/basura.swf" "$WORK/bomba.swf" "$WORK/buena.swf" >/dev/null

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
+#include <lzma.h>
 #include <zlib.h>
 
 namespace testmedia {
@@ -184,6 +185,23 @@ QByteArray Swf(const SwfMovie &m)
                  reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size()));
         packed.truncate(int(size));
         body = packed;
+    } else if (m.signature == "ZWS") {
+        // LZMA "alone" data: 5 bytes of properties, an 8-byte length, the stream. The
+        // movie keeps the properties and the stream, after the stream's packed length.
+        lzma_options_lzma options;
+        lzma_lzma_preset(&options, 6);
+        lzma_stream xs = LZMA_STREAM_INIT;
+        if (lzma_alone_encoder(&xs, &options) != LZMA_OK) return {};
+        QByteArray packed(int(body.size() + body.size() / 2 + 4096), '\0');
+        xs.next_in = reinterpret_cast<const uint8_t *>(body.constData());
+        xs.avail_in = size_t(body.size());
+        xs.next_out = reinterpret_cast<uint8_t *>(packed.data());
+        xs.avail_out = size_t(packed.size());
+        while (lzma_code(&xs, LZMA_FINISH) == LZMA_OK) {}
+        packed.truncate(int(xs.total_out));
+        lzma_end(&xs);
+        const QByteArray stream = packed.mid(13);
+        body = Le32(quint32(stream.size())) + packed.left(5) + stream;
     }
     return m.signature + char(10) + Le32(length) + body;
 }

@@ -32,7 +32,7 @@ QByteArray Smf(int format, quint16 division, const std::vector<QByteArray> &trac
 QByteArray MidiTempo(quint32 delta, quint32 usPerQuarter);
 QByteArray MidiEndOfTrack(quint32 delta = 0);
 
-// A Flash movie: signature "FWS" (plain) or "CWS" (zlib body), stage size in pixels,
+// A Flash movie: signature "FWS" (plain), "CWS" (zlib body) or "ZWS" (LZMA body), stage size in pixels,
 // frame rate in 8.8 fixed point, frame count, tags placed before the first frame, and
 // tags placed in each frame (given its index) before it is shown.
 struct SwfMovie {
