@@ -404,6 +404,14 @@ int FlashPlayer::CurrentFrame() const {
     return static_cast<int>(std::min<qint64>(shown, frames - 1));
 }
 
+bool FlashPlayer::shownThrough() const {
+    const int frames = FrameCount();
+    const double rate = FrameRate();
+    if (frames <= 0 || !m_playing || rate <= 0) return true;
+    if (m_rendering && !m_renderedFrames) return m_clock.elapsed() >= FlashStartPatienceMs;
+    return (m_clock.elapsed() + m_clockOffsetMs) * rate / 1000.0 >= frames;
+}
+
 double FlashPlayer::FrameRate() const {
     if (!m_info) return 0.0;
     return m_renderedRate > 0 ? m_renderedRate : m_info->frameRate;

@@ -28,6 +28,10 @@
 
 class FlashRenderer;
 
+// How long a renderer may take to show a movie's first frame before the movie counts
+// as shown (so that a movie that never starts does not hold the show).
+constexpr int FlashStartPatienceMs = 20000;
+
 // What a movie's header holds. Pure data, readable without a widget.
 struct FlashMovieInfo {
     char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
@@ -85,6 +89,12 @@ public:
     // 0 without a movie or before Play.
     int CurrentFrame() const;
     double FrameRate() const;
+    // True once the playing movie has shown each of its frames once: its clock (which
+    // starts when the renderer shows the first frame) has run FrameCount() frames.
+    // Also true when there is nothing to wait for: no movie, no frames, a failed
+    // movie, a stopped clock, or a renderer that has not shown the movie's first frame
+    // within FlashStartPatienceMs of Play.
+    bool shownThrough() const;
     QColor BackgroundColor() const;
     QSize stageSize() const;
 

@@ -367,6 +367,33 @@ TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
     EXPECT_EQ(player->FrameCount(), 15);
 }
 
+// The movie's length counts from the moment the renderer shows its first frame: a
+// renderer that is slow to start the movie does not eat into it.
+TEST_F(FlashPlayerTest, AMovieIsShownThroughOnceAllItsFramesWereOnTheScreen) {
+    FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
+    QWidget host;
+    auto *player = shownIn(host, 100, 80);
+    Movie quick; // 0.1 s long
+    quick.frames = 4;
+    quick.rate88 = 40 << 8;
+    player->setMovie(write("quick.swf", Swf(quick)));
+    EXPECT_TRUE(player->shownThrough()); // not playing: nothing to wait for
+    player->Play();
+    QWidget *renderer = player->findChild<QWidget *>("fakeRenderer");
+    ASSERT_NE(renderer, nullptr);
+    QTest::qWait(300);
+    EXPECT_FALSE(player->shownThrough()); // the renderer has not started it
+    QMetaObject::invokeMethod(renderer, "start", Q_ARG(int, 4), Q_ARG(double, 40.0));
+    EXPECT_FALSE(player->shownThrough());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->shownThrough(); }, 2000));
+    // A failed movie holds nothing up.
+    player->setMovie(write("quick.swf", Swf(quick)));
+    player->Play();
+    EXPECT_FALSE(player->shownThrough());
+    QMetaObject::invokeMethod(renderer, "fail");
+    EXPECT_TRUE(player->shownThrough());
+}
+
 // As root Chromium's sandbox cannot run: the component is not even loaded unless the
 // environment asks for it, and the stage colour stands in.
 TEST_F(FlashPlayerTest, AsRootTheComponentIsLoadedOnlyWhenAskedFor) {
