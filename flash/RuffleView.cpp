@@ -1,10 +1,15 @@
 #include "RuffleView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
 
 namespace {
 
@@ -44,11 +49,9 @@ QString jsString(const QString &s) {
 
 } // namespace
 
-RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-                       std::function<void(const QString &)> allowDir)
+RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir)
     : QWebEngineView(parent),
-      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))),
-      m_allowDir(std::move(allowDir)) {
+      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))) {
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -78,6 +81,34 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
         if (wasLoading && m_events.failed) m_events.failed();
     });
     openPage();
+    // A movie can make its renderer hold gigabytes (a script that doubles a string);
+    // WebAssembly's memory never shrinks, so only a new process gives it back.
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, &RuffleView::watchRenderer);
+    m_watch.start();
+}
+
+int RuffleView::rendererBudgetMib() {
+    bool ok = false;
+    const int mib = qEnvironmentVariableIntValue("NUVIRA_FLASH_RENDERER_MIB", &ok);
+    return ok && mib > 0 ? mib : 1024;
+}
+
+void RuffleView::watchRenderer() {
+    if (!m_showing) return;
+    const qint64 pid = page()->renderProcessPid();
+    if (pid <= 0) return;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return;
+    qint64 kib = 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) kib = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    const int budget = rendererBudgetMib();
+    if (kib / 1024 <= budget) return;
+    std::fprintf(stderr, "nuvira: the Flash renderer holds %lld MiB, over its %d MiB: the movie is dropped\n",
+                 static_cast<long long>(kib / 1024), budget);
+    // Its end is reported like any lost renderer: the movie fails, a fresh page follows.
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 void RuffleView::openPage() {
@@ -104,7 +135,7 @@ void RuffleView::setEvents(Events events) { m_events = std::move(events); }
 void RuffleView::load(const QString &path, const QColor &stage) {
     ++m_seq;
     m_showing = true;
-    m_allowDir(QFileInfo(path).absolutePath());
+    if (m_allowMovie) m_allowMovie(path);
     run(QStringLiteral("nuviraLoad(%1, %2, %3)")
             .arg(m_seq)
             .arg(jsString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)),
@@ -114,6 +145,7 @@ void RuffleView::load(const QString &path, const QColor &stage) {
 void RuffleView::clear() {
     ++m_seq;
     m_showing = false;
+    if (m_allowMovie) m_allowMovie({});
     run(QStringLiteral("nuviraClear()"));
 }
 

@@ -6,12 +6,7 @@
 # usage: flash-memory.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
-e2e_under_xvfb
-BUILD="$1"
-MOVIE="$2"
-COMPONENT="$3"
-e2e_setup
-ln -s "$COMPONENT" "$WORK/nuvira-flash"
+e2e_flash_setup "$1" "$2" "$3"
 
 "$MOVIE" "$WORK/a.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255 --moving
 "$MOVIE" "$WORK/b.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,0,0 --moving

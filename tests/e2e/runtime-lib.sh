@@ -337,3 +337,15 @@ tree_kib() {
   done
   echo "$total"
 }
+
+# e2e_flash_setup NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER: a private Xvfb and work
+# folder for a Flash run; sets BUILD, MOVIE and COMPONENT, and puts the component beside
+# the savers that will be built in $WORK.
+e2e_flash_setup() {
+  e2e_under_xvfb
+  BUILD="$1"
+  MOVIE="$2"
+  COMPONENT="$3"
+  e2e_setup
+  ln -s "$COMPONENT" "$WORK/nuvira-flash"
+}
