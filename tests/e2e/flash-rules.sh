@@ -4,11 +4,13 @@
 # standard error says why); as an ordinary user (nobody, via setpriv) the movie plays
 # with Chromium's sandbox; an LZMA movie ("ZWS") plays; two 8-frame movies at 1 fps each
 # play their 8 seconds before the other replaces it; a renderer over its memory budget
-# is ended and the show goes on. Every saver ends with status 0.
-# usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER
+# is ended and the show goes on; between two movies the last frame stays until the next
+# movie's first is drawn (never the stage colour alone). Every saver ends with status 0.
+# usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PIXEL-WATCH
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
 e2e_flash_setup "$1" "$2" "$3"
+WATCH="$4"
 chmod 755 "$WORK"
 
 stop_saver() {
@@ -95,3 +97,19 @@ running || fail "over budget: the saver ended"
 shows_within 10 640 20 "0,0,255" || shows_within 10 640 20 "230,230,0" || fail "over budget: no stage colour ($SEEN)"
 stop_saver "over budget"
 pass "a renderer over its budget is ended and the show goes on: $(grep -m1 'over its' "$WORK/saver.err")"
+
+# 6. Two 15-frame movies whose middle is always a white rectangle, one on a green stage,
+#    one on a yellow one: while they take turns the middle never shows anything but
+#    white (a stage colour alone there is a movie gone before the next was drawn).
+"$MOVIE" "$WORK/verde.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255
+"$MOVIE" "$WORK/amarilla.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,255,255
+"$BUILD" --flash --quit 5 -o "$WORK/turnos" "$WORK/verde.swf" "$WORK/amarilla.swf" >/dev/null
+start_saver "$WORK/turnos.scr"
+shows_within 40 640 512 "255,255,255" || fail "the white rectangle does not show ($SEEN)"
+"$WATCH" 16 640 20 640 512 >"$WORK/watch.txt"
+switches=$(awk '{ print $2 }' "$WORK/watch.txt" | uniq | wc -l)
+[ "$switches" -ge 6 ] || fail "the movies did not take turns while watched: $(head -20 "$WORK/watch.txt")"
+bad=$(awk '{ split($3, c, ","); if (c[1] < 230 || c[2] < 230 || c[3] < 230) print }' "$WORK/watch.txt" | head -3)
+[ -z "$bad" ] || fail "between movies the middle showed another colour than the movies' white: $bad (of $(wc -l <"$WORK/watch.txt") changes)"
+stop_saver "movies taking turns"
+pass "$((switches - 1)) changes of movie, the middle white all along (no stage colour between movies)"
