@@ -95,7 +95,7 @@ int RuffleView::rendererBudgetMib() {
 }
 
 void RuffleView::watchRenderer() {
-    if (!m_showing) return;
+    // Also after the movie failed: the memory it took stays with the process.
     const qint64 pid = page()->renderProcessPid();
     if (pid <= 0) return;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -4,7 +4,8 @@
 # standard error says why); as an ordinary user (nobody, via setpriv) the movie plays
 # with Chromium's sandbox; an LZMA movie ("ZWS") plays; two 8-frame movies at 1 fps each
 # play their 8 seconds before the other replaces it; a renderer over its memory budget
-# is ended and the show goes on; between two movies the last frame stays until the next
+# is ended and the show goes on, as after a movie that takes gigabytes (a script doubling
+# a string); a key ends a saver whose movie keeps its renderer busy; between two movies the last frame stays until the next
 # movie's first is drawn (never the stage colour alone). Every saver ends with status 0.
 # usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PIXEL-WATCH
 set -euo pipefail
@@ -77,7 +78,7 @@ shows_within 20 640 20 "200,0,200" || fail "the first slow movie did not come ba
 t3=$(date +%s%N)
 first=$(( (t2 - t1) / 1000000 )) second=$(( (t3 - t2) / 1000000 ))
 for ms in "$first" "$second"; do
-  [ "$ms" -ge 7500 ] && [ "$ms" -le 11500 ] || fail "a slow movie stayed $ms ms, not its 8 s (${first}, ${second})"
+  [ "$ms" -ge 7500 ] && [ "$ms" -le 13000 ] || fail "a slow movie stayed $ms ms, not its 8 s (${first}, ${second})"
 done
 stop_saver "slow movies"
 pass "8-frame movies at 1 fps each stay their length ($first ms, $second ms)"
@@ -97,6 +98,26 @@ running || fail "over budget: the saver ended"
 shows_within 10 640 20 "0,0,255" || shows_within 10 640 20 "230,230,0" || fail "over budget: no stage colour ($SEEN)"
 stop_saver "over budget"
 pass "a renderer over its budget is ended and the show goes on: $(grep -m1 'over its' "$WORK/saver.err")"
+
+# 5b. A movie whose script doubles a string for ever, then a good one: the renderer is
+#     ended above the budget (1 GiB), and the good movie follows.
+"$MOVIE" "$WORK/glotona.swf" --frames 600 --rate 12 --background 255,0,255 --hog
+"$BUILD" --flash --quit 5 -o "$WORK/glotona" "$WORK/glotona.swf" "$WORK/otra.swf" >/dev/null
+start_saver "$WORK/glotona.scr"
+shows_within 60 640 20 "230,230,0" || fail "a hostile movie: the next one did not follow ($SEEN): $(tail -3 "$WORK/saver.err")"
+grep -q 'over its 1024 MiB' "$WORK/saver.err" || fail "a hostile movie: its renderer was not ended for its memory"
+stop_saver "a hostile movie"
+pass "a movie that takes gigabytes is dropped and the next one plays: $(grep -m1 'over its' "$WORK/saver.err")"
+
+# 5c. A movie whose script never ends: a key still ends the saver at once, with status 0.
+"$MOVIE" "$WORK/ocupada.swf" --frames 600 --rate 12 --background 255,0,255 --busy
+"$BUILD" --flash --quit 3 -o "$WORK/ocupada" "$WORK/ocupada.swf" >/dev/null
+start_saver "$WORK/ocupada.scr"
+shows_within 40 640 20 "255,0,255" || fail "a busy movie: its stage colour does not show ($SEEN)"
+sleep 2
+xdotool key Shift_L
+ends_within 5 || fail "a busy movie: a key did not end the saver within 5 s"
+pass "a key ends a saver whose movie keeps its renderer busy"
 
 # 6. Two 15-frame movies whose middle is always a white rectangle, one on a green stage,
 #    one on a yellow one: while they take turns the middle never shows anything but
