@@ -1,4 +1,4 @@
-#include "media/FlashPlayer.h"
+#include "media/FlashMovie.h"
 #include "builder/WritePackage.h"
 
 #include "builder/BuildCommand.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The Flash movie control of both programs. It reads what a movie's header says -
 // stage size, frame rate, frame count and the stage background colour - and counts
-// frames on a clock that Play starts. The movie itself is drawn by NUVIRA's Flash
+// frames on a clock that Play starts (restarted when the renderer shows the first
+// frame). The movie itself is drawn by NUVIRA's Flash
 // component (FlashComponent), loaded the first time a movie is shown; without the
 // component the control paints the stage colour over its whole area instead. Movies
 // are ".swf" files, uncompressed ("FWS"), zlib-compressed ("CWS") or LZMA-compressed
@@ -19,6 +20,8 @@
 // about to quit) the stage colour stands in for every movie. Size, position and
 // visibility are the widget's own; a 0 x 0 control shows nothing. repaint() paints at
 // once.
+#include "media/FlashMovie.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QSize>
@@ -31,30 +34,6 @@ class FlashRenderer;
 // How long a renderer may take to show a movie's first frame before the movie counts
 // as shown (so that a movie that never starts does not hold the show).
 constexpr int FlashStartPatienceMs = 20000;
-
-// What a movie's header holds. Pure data, readable without a widget.
-struct FlashMovieInfo {
-    char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
-    int version = 0;
-    quint32 fileLength = 0;   // uncompressed length the header declares
-    int stageWidth = 0;       // pixels (twips / 20)
-    int stageHeight = 0;
-    double frameRate = 0.0;   // frames per second (8.8 fixed point in the file)
-    int frameCount = 0;
-    QColor background = Qt::white; // SetBackgroundColor, white when the movie sets none
-};
-
-// A declared (uncompressed) length beyond this makes a movie unplayable (256 MB).
-constexpr quint32 FlashMaxMovieBytes = 256u << 20;
-// How much of a movie's body the header reader looks at, inflated or not: the fixed
-// fields and the tags before the first frame, where the stage colour is set (64 KB).
-constexpr quint32 FlashHeaderWindow = 64u << 10;
-
-// Reads the header of the movie at path, never more than FlashHeaderWindow bytes of
-// its body, so a compressed movie costs the same whatever it claims to hold. Returns
-// nothing for a missing or garbage file, a header cut short, an uncompressed
-// movie cut short, or a declared length beyond FlashMaxMovieBytes; never throws.
-std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
 
 class FlashPlayer : public QWidget {
     Q_OBJECT
