@@ -35,7 +35,7 @@ namespace {
 // Refuses every request but those LocalFiles allows.
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
 public:
-    explicit LocalOnly(const QString &componentDir) : files(componentDir) {}
+    LocalOnly(const QString &componentDir, const QStringList &fonts) : files(componentDir, fonts) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override {
         if (!files.allows(info.requestUrl())) info.block(true);
     }
@@ -71,7 +71,7 @@ public:
 
     RuffleView *create(QWidget *parent, const QString &componentDir) {
         m_views.removeAll(nullptr);
-        auto *view = new RuffleView(parent, m_profile.get(), componentDir);
+        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts);
         // Each renderer's page may read the movie it shows now, and no other.
         view->setAllowMovie([this, view](const QString &path) { m_filter.files.setMovie(view, path); });
         connect(view, &QObject::destroyed, this, [this, view] { m_filter.files.setMovie(view, {}); });
@@ -88,7 +88,8 @@ public:
 
 private:
     explicit FlashSession(const QString &componentDir)
-        : m_filter(componentDir), m_profile(std::make_unique<QWebEngineProfile>()) {
+        : m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
+          m_profile(std::make_unique<QWebEngineProfile>()) {
         // No storage name: off the record, nothing kept on disk.
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -102,6 +103,13 @@ private:
     }
 
     static inline FlashSession *s_current = nullptr;
+    static QStringList fontFiles(const QList<RuffleView::DeviceFont> &fonts) {
+        QStringList files;
+        for (const RuffleView::DeviceFont &font : fonts) files << font.file;
+        return files;
+    }
+
+    QList<RuffleView::DeviceFont> m_fonts;        // handed to every page
     LocalOnly m_filter;                           // outlives the profile that calls it
     std::unique_ptr<QWebEngineProfile> m_profile; // outlives the pages made on it
     QList<QPointer<RuffleView>> m_views;

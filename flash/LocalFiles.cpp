@@ -4,9 +4,11 @@
 #include <QMutexLocker>
 #include <QUrl>
 
-LocalFiles::LocalFiles(const QString &componentDir) {
+LocalFiles::LocalFiles(const QString &componentDir, const QStringList &fonts) {
     const QString dir = QFileInfo(componentDir).canonicalFilePath();
     if (!dir.isEmpty()) m_componentDir = dir + u'/';
+    for (const QString &font : fonts)
+        if (const QString f = QFileInfo(font).canonicalFilePath(); !f.isEmpty()) m_fonts << f;
 }
 
 void LocalFiles::setMovie(const void *owner, const QString &path) {
@@ -24,6 +26,7 @@ bool LocalFiles::allows(const QUrl &url) const {
     const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath(); // empty when missing
     if (path.isEmpty()) return false;
     if (!m_componentDir.isEmpty() && path.startsWith(m_componentDir)) return true;
+    if (m_fonts.contains(path)) return true;
     QMutexLocker lock(&m_mutex);
     for (const QString &movie : m_movies)
         if (path == movie) return true;

@@ -49,9 +49,27 @@ QString jsString(const QString &s) {
 
 } // namespace
 
-RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir)
+QList<RuffleView::DeviceFont> RuffleView::deviceFonts() {
+    const QString dir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    const DeviceFont fonts[] = {{"sans", "DejaVu Sans", dir + "DejaVuSans.ttf"},
+                                {"serif", "DejaVu Serif", dir + "DejaVuSerif.ttf"},
+                                {"typewriter", "DejaVu Sans Mono", dir + "DejaVuSansMono.ttf"}};
+    QList<DeviceFont> found;
+    for (const DeviceFont &font : fonts)
+        if (QFileInfo(font.file).isFile()) found << font;
+    return found;
+}
+
+RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
+                       const QList<DeviceFont> &fonts)
     : QWebEngineView(parent),
       m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))) {
+    QStringList entries;
+    for (const DeviceFont &font : fonts)
+        entries << QStringLiteral("[%1, %2, %3]")
+                       .arg(jsString(font.device), jsString(font.family),
+                            jsString(QUrl::fromLocalFile(font.file).toString(QUrl::FullyEncoded)));
+    m_fontsCall = QStringLiteral("nuviraFonts([%1])").arg(entries.join(u','));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -119,6 +137,7 @@ void RuffleView::openPage() {
 void RuffleView::pageLoaded(bool ok) {
     if (!ok) return;
     m_ready = true;
+    page()->runJavaScript(m_fontsCall);
     if (!m_pending.isEmpty()) run(std::exchange(m_pending, QString()));
 }
 

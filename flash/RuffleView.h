@@ -4,6 +4,7 @@
 // from local files only; every other request is refused.
 #include "media/FlashRenderer.h"
 
+#include <QList>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -13,7 +14,16 @@ class QWebEngineProfile;
 class RuffleView : public QWebEngineView, public FlashRenderer {
     Q_OBJECT
 public:
-    RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir);
+    // A font file that draws one of Ruffle's device fonts ("sans", "serif",
+    // "typewriter"); family is the name the file gives itself.
+    struct DeviceFont {
+        QString device, family, file;
+    };
+    RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
+               const QList<DeviceFont> &fonts);
+    // The files of Debian's fonts-dejavu-core found here; without them Ruffle draws all
+    // device text with its own sans-serif font.
+    static QList<DeviceFont> deviceFonts();
     // Called with each movie the page is to load (an empty path when it shows none):
     // that file alone is opened to the page.
     void setAllowMovie(std::function<void(const QString &)> allowMovie) { m_allowMovie = std::move(allowMovie); }
@@ -43,6 +53,7 @@ private:
     Events m_events;
     bool m_ready = false;
     QString m_pending;  // the call waiting for the page
+    QString m_fontsCall; // hands the device fonts to each page that loads
     int m_seq = 0;      // counts the loads; events of older ones are dropped
     bool m_showing = false; // a movie is loading or playing
     QTimer m_watch;         // looks at the renderer's memory

@@ -23,22 +23,28 @@ threads() {
   done
   echo "$total"
 }
-# at SECONDS: waits until that many seconds after the start, then prints PSS (KiB).
+# at SECONDS: waits until that many seconds after the start, then prints PSS (KiB):
+# the median of five looks a second apart (the heap's collector makes it swing).
 at() {
+  local looks=()
   while [ $(( $(date +%s) - T0 )) -lt "$1" ]; do
     running || fail "the saver ended by itself: $(tail -5 "$WORK/saver.err")"
     sleep 1
   done
-  tree_kib "$SAVER_PID"
+  for _ in 1 2 3 4 5; do
+    looks+=("$(tree_kib "$SAVER_PID")")
+    sleep 1
+  done
+  printf '%s\n' "${looks[@]}" | sort -n | sed -n 3p
 }
-early=$(at 45)
+early=$(at 43)
 early_threads=$(threads)
-echo "at 45 s: PSS $((early / 1024)) MiB, $early_threads threads"
-mid=$(at 100)
-echo "at 100 s: PSS $((mid / 1024)) MiB, $(threads) threads"
-late=$(at 150)
+echo "around 45 s: PSS $((early / 1024)) MiB, $early_threads threads"
+mid=$(at 98)
+echo "around 100 s: PSS $((mid / 1024)) MiB, $(threads) threads"
+late=$(at 145)
 late_threads=$(threads)
-echo "at 150 s: PSS $((late / 1024)) MiB, $late_threads threads"
+echo "around 150 s: PSS $((late / 1024)) MiB, $late_threads threads"
 grep -i 'audio\|too many' "$WORK/saver.err" | head -3 || true
 [ $((late - early)) -le $((60 * 1024)) ] ||
   fail "the saver's processes grew by $(( (late - early) / 1024 )) MiB between 45 s and 150 s"

@@ -6,7 +6,8 @@
 # play their 8 seconds before the other replaces it; a renderer over its memory budget
 # is ended and the show goes on, as after a movie that takes gigabytes (a script doubling
 # a string); a key ends a saver whose movie keeps its renderer busy; between two movies the last frame stays until the next
-# movie's first is drawn (never the stage colour alone). Every saver ends with status 0.
+# movie's first is drawn (never the stage colour alone); device-font text is drawn with
+# Debian's DejaVu fonts ("_typewriter" monospaced). Every saver ends with status 0.
 # usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PIXEL-WATCH
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
@@ -134,3 +135,24 @@ bad=$(awk '{ split($3, c, ","); if (c[1] < 230 || c[2] < 230 || c[3] < 230) prin
 [ -z "$bad" ] || fail "between movies the middle showed another colour than the movies' white: $bad (of $(wc -l <"$WORK/watch.txt") changes)"
 stop_saver "movies taking turns"
 pass "$((switches - 1)) changes of movie, the middle white all along (no stage colour between movies)"
+
+# 7. Device-font text: "_typewriter" is drawn with DejaVu Sans Mono (Ruffle's own font,
+#    the only one it has without the fonts handed over, is proportional: ten "i" end
+#    near x = 390 then, about 920 in the monospaced font).
+"$MOVIE" "$WORK/texto.swf" --frames 600 --rate 12 --background 255,255,255 --text "iiiiiiiiii" --font _typewriter
+"$BUILD" --flash --quit 5 -o "$WORK/texto" "$WORK/texto.swf" >/dev/null
+start_saver "$WORK/texto.scr"
+box=""
+for _ in $(seq 60); do
+  import -window root "$WORK/text.png"
+  # The stage (550x400 shown 1280x931 from y = 46); the text field is its upper half.
+  box=$(convert "$WORK/text.png" -crop 1280x465+0+46 +repage -threshold 50% -format '%@' info:)
+  case "$box" in 0x0*|1280x465*) box="" ;; *) break ;; esac
+  sleep 0.5
+done
+[ -n "$box" ] || fail "device text: nothing drawn"
+IFS='x+' read -r bw bh bx by <<<"$box"
+right=$((bx + bw))
+[ "$right" -ge 700 ] || fail "device text: ten \"i\" end at x = $right: not a monospaced font ($box)"
+stop_saver "device text"
+pass "device-font text is drawn, \"_typewriter\" monospaced ($box)"

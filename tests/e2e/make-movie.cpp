@@ -1,11 +1,13 @@
 // Writes a Flash movie for the end-to-end runs.
 // usage: make-movie OUT [--cws | --zws] [--frames N] [--rate FPS] [--stage W,H]
 //                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB] [--hog | --busy]
+//                   [--text WORDS [--font NAME]]
 // --rect puts a rectangle of half the stage's size in its middle; --moving slides it
 // left and right, one step per frame. --bomb writes a compressed movie whose body
 // inflates to MIB mebibytes (a valid header, then zeros). --hog adds a script to the
 // first frame that doubles a string for ever (a movie that takes all the memory it can);
-// --busy one that loops doing nothing for ever.
+// --busy one that loops doing nothing for ever. --text shows WORDS in the device font
+// NAME ("_sans" unless told), black, a sixth of the stage high, across its upper half.
 #include "tests/support/TestMedia.h"
 
 #include <QCoreApplication>
@@ -73,6 +75,8 @@ int main(int argc, char **argv) {
     QList<int> background, rectangle;
     bool moving = false;
     qint64 bombMib = 0;
+    QString text;
+    QByteArray font = "_sans";
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
         if (opt == "--cws") m.signature = "CWS";
@@ -90,6 +94,8 @@ int main(int argc, char **argv) {
         } else if (opt == "--background") background = numbers(args.takeFirst());
         else if (opt == "--rect") rectangle = numbers(args.takeFirst());
         else if (opt == "--bomb") bombMib = args.takeFirst().toLongLong();
+        else if (opt == "--text") text = args.takeFirst();
+        else if (opt == "--font") font = args.takeFirst().toUtf8();
         else return 2;
     }
     if (background.size() == 3) m.tagsBeforeFrame += SwfBackground(background[0], background[1], background[2]);
@@ -102,6 +108,10 @@ int main(int argc, char **argv) {
                 const int span = (width - w) / 2, step = frame % (2 * span);
                 return SwfMove(1, step < span ? width / 4 + step : width / 4 + 2 * span - step, height / 4);
             };
+    }
+    if (!text.isEmpty()) {
+        m.tagsBeforeFrame += SwfDeviceText(10, 11, m.width, m.height / 2, m.height / 6, text, font);
+        m.tagsBeforeFrame += SwfPlace(11, 2, 0, 0);
     }
     QByteArray bytes = Swf(m);
     if (bombMib > 0) {

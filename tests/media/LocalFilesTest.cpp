@@ -1,5 +1,5 @@
-// What the Flash component's pages may read: the component's own files and exactly the
-// movie each renderer shows, compared as canonical paths.
+// What the Flash component's pages may read: the component's own files, the font files
+// handed to Ruffle and exactly the movie each renderer shows, compared as canonical paths.
 #include "flash/LocalFiles.h"
 
 #include <QDir>
@@ -15,9 +15,10 @@ class LocalFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        for (const char *d : {"component", "movies", "movies/sub", "elsewhere"}) ASSERT_TRUE(QDir(root.path()).mkpath(d));
+        for (const char *d : {"component", "movies", "movies/sub", "elsewhere", "fonts"})
+            ASSERT_TRUE(QDir(root.path()).mkpath(d));
         for (const char *f : {"component/player.html", "movies/a.swf", "movies/b.swf", "movies/sub/c.swf",
-                              "elsewhere/secret.txt"})
+                              "elsewhere/secret.txt", "fonts/Mono.ttf", "fonts/Other.ttf"})
             touch(f);
         // Links a movie's folder might hold: to a file and to a folder outside it.
         QFile::link(path("elsewhere/secret.txt"), path("movies/link.txt"));
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed) {
-    LocalFiles files(path("component"));
+    LocalFiles files(path("component"), {path("fonts/Mono.ttf"), path("fonts/Missing.ttf")});
     int owner = 0;
     files.setMovie(&owner, path("movies/a.swf"));
     struct Case {
@@ -52,6 +53,9 @@ TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed) {
         {"movies/out/secret.txt", false},
         {"component/../elsewhere/secret.txt", false},
         {"component/missing.js", false},
+        {"fonts/Mono.ttf", true},
+        {"fonts/Other.ttf", false}, // only the font files handed over
+        {"fonts/Missing.ttf", false},
     };
     for (const Case &c : cases) EXPECT_EQ(files.allows(url(c.url)), c.allowed) << c.url;
     EXPECT_TRUE(files.allows(QUrl("data:text/plain,x")));

@@ -150,6 +150,23 @@ QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b)
     return SwfTag(2, body + e.bytes());
 }
 
+QByteArray SwfDeviceText(int fontId, int textId, int width, int height, int pixelHeight, const QString &text,
+                         const QByteArray &name)
+{
+    // DefineFont2 without glyphs: a device font.
+    const QByteArray font = Le16(fontId) + char(0) + char(0) + char(name.size()) + name + Le16(0);
+    // DefineEditText: has text, read-only, has a text colour, has a font; not selectable,
+    // drawn with the device font (no outlines).
+    QByteArray body = Le16(textId) + rect(0, width * 20, 0, height * 20);
+    body += char(0x80 | 0x08 | 0x04 | 0x01);
+    body += char(0x10);
+    body += Le16(fontId) + Le16(pixelHeight * 20);
+    body += QByteArray("\0\0\0\xff", 4); // black, opaque
+    body += char(0);                        // no variable
+    body += text.toUtf8() + char(0);
+    return SwfTag(48, font, true) + SwfTag(37, body, true);
+}
+
 QByteArray SwfPlace(int id, int depth, int x, int y)
 {
     return SwfTag(26, QByteArray(1, char(0x06)) + Le16(depth) + Le16(id) + translation(x * 20, y * 20));

@@ -53,6 +53,10 @@ QByteArray SwfBackground(int r, int g, int b);
 QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b);
 // A PlaceObject2 tag putting shape id at depth with its origin at (x, y) pixels.
 QByteArray SwfPlace(int id, int depth, int x, int y);
+// A device font (DefineFont2 named name, no glyphs) and a read-only text field of the
+// given size in pixels using it, black, its characters pixelHeight high.
+QByteArray SwfDeviceText(int fontId, int textId, int width, int height, int pixelHeight, const QString &text,
+                         const QByteArray &name = "_sans");
 // A PlaceObject2 tag moving what is at depth to (x, y) pixels.
 QByteArray SwfMove(int depth, int x, int y);
 // The whole movie: header, tags, one ShowFrame per frame, End.
