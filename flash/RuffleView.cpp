@@ -112,21 +112,25 @@ int RuffleView::rendererBudgetMib() {
     return ok && mib > 0 ? mib : 1024;
 }
 
+qint64 RuffleView::rendererMib() const {
+    const qint64 pid = page()->renderProcessPid();
+    if (pid <= 0) return -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
 void RuffleView::watchRenderer() {
     // Also after the movie failed: the memory it took stays with the process.
-    const qint64 pid = page()->renderProcessPid();
-    if (pid <= 0) return;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return;
-    qint64 kib = 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) kib = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    const qint64 mib = rendererMib();
     const int budget = rendererBudgetMib();
-    if (kib / 1024 <= budget) return;
+    if (mib <= budget) return;
     std::fprintf(stderr, "nuvira: the Flash renderer holds %lld MiB, over its %d MiB: the movie is dropped\n",
-                 static_cast<long long>(kib / 1024), budget);
+                 static_cast<long long>(mib), budget);
     // Its end is reported like any lost renderer: the movie fails, a fresh page follows.
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::kill(static_cast<pid_t>(page()->renderProcessPid()), SIGKILL);
 }
 
 void RuffleView::openPage() {
@@ -152,6 +156,9 @@ void RuffleView::run(const QString &script) {
 void RuffleView::setEvents(Events events) { m_events = std::move(events); }
 
 void RuffleView::load(const QString &path, const QColor &stage) {
+    // What Ruffle's movies leave behind in the page's memory is given back by a fresh
+    // page, between two movies, once the renderer holds 5/8 of its budget (640 MiB).
+    if (m_ready && rendererMib() > rendererBudgetMib() * 5 / 8) openPage();
     ++m_seq;
     m_showing = true;
     if (m_allowMovie) m_allowMovie(path);

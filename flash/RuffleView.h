@@ -39,12 +39,15 @@ public:
 
     // Above this much memory (resident, in MiB) the page's renderer process is ended:
     // the movie fails, and a fresh page goes on with the next one. 1024 unless
-    // NUVIRA_FLASH_RENDERER_MIB says otherwise.
+    // NUVIRA_FLASH_RENDERER_MIB says otherwise. Above 5/8 of it the page is loaded
+    // afresh before the next movie.
     static int rendererBudgetMib();
 
 private:
     void openPage();
     void watchRenderer();
+    // The resident memory of the page's renderer process in MiB, -1 when unknown.
+    qint64 rendererMib() const;
     void pageLoaded(bool ok);
     void run(const QString &script);
 
