@@ -14,6 +14,7 @@ struct BuildOutcome {
         UnreadableSource,   // a picture, movie or music file could not be read
         UnsupportedPicture, // a picture of a kind the builder does not take
         BadPicture,         // a picture that could not be decoded or was refused
+        UnplayableMovie,    // a file whose Flash movie header cannot be read (detail: why)
         WriteFailed,        // writing or completing the package failed
         DiskFull,           // no space left on the output's disk (file: the output, detail: its folder)
         Cancelled,          // stopped between pictures on request

@@ -1,3 +1,4 @@
+#include "media/FlashMovie.h"
 #include "builder/WritePackage.h"
 
 #include "builder/BuildCommand.h"
@@ -204,6 +205,16 @@ BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const
     if (settings.saverType == SaverType::Flash) {
         t.saverType = package::FlashSaver;
         t.musicFlag = package::NoMusic;
+        // A movie the savers could not play would show nothing at its turn: refused
+        // before anything is written.
+        for (const QString &movie : sourceList)
+            if (QFileInfo(movie).isFile() && !readFlashMovie(movie))
+                return BuildOutcome::fail(
+                    Failure::UnplayableMovie, movie,
+                    QStringLiteral("%1: not a Flash movie that can be played: its header cannot be read "
+                                   "(an .swf file starts with FWS, CWS or ZWS and declares at most %2 MB)")
+                        .arg(movie)
+                        .arg(FlashMaxMovieBytes >> 20));
         for (const QString &movie : sourceList) {
             int writeErr = -1;
             if (!record(appendFile(out, movie, &writeErr))) return copyFailure(out, movie, writeErr);

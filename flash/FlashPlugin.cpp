@@ -4,6 +4,7 @@
 // a locked-down web profile and the filter of its requests - belongs to the
 // application's Flash session, which ends with its renderers before the application
 // does.
+#include "LocalFiles.h"
 #include "RuffleView.h"
 #include "media/FlashRenderer.h"
 
@@ -31,32 +32,14 @@ void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
-// Lets through only local files in the component's folder and in the folders of the
-// movies shown; everything else is refused.
+// Refuses every request but those LocalFiles allows.
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
 public:
-    void allow(const QString &dir) {
-        QMutexLocker lock(&m_mutex);
-        const QString d = QDir(dir).absolutePath() + u'/';
-        if (!m_dirs.contains(d)) m_dirs << d;
-    }
+    LocalOnly(const QString &componentDir, const QStringList &fonts) : files(componentDir, fonts) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override {
-        const QUrl url = info.requestUrl();
-        bool ok = false;
-        if (url.isLocalFile()) {
-            const QString path = QDir::cleanPath(url.toLocalFile());
-            QMutexLocker lock(&m_mutex);
-            for (const QString &d : m_dirs)
-                if (path.startsWith(d)) ok = true;
-        } else {
-            ok = url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
-        }
-        if (!ok) info.block(true);
+        if (!files.allows(info.requestUrl())) info.block(true);
     }
-
-private:
-    QMutex m_mutex;
-    QStringList m_dirs;
+    LocalFiles files;
 };
 
 // Makes Qt's share context if there is none. It goes at the start of the application's
@@ -81,16 +64,17 @@ void shareOpenGL() {
 // that starts a session of its own.
 class FlashSession : public QObject {
 public:
-    static FlashSession &current() {
-        if (!s_current) s_current = new FlashSession;
+    static FlashSession &current(const QString &componentDir) {
+        if (!s_current) s_current = new FlashSession(componentDir);
         return *s_current;
     }
 
     RuffleView *create(QWidget *parent, const QString &componentDir) {
-        m_filter.allow(componentDir);
         m_views.removeAll(nullptr);
-        auto *view = new RuffleView(parent, m_profile.get(), componentDir,
-                                    [this](const QString &dir) { m_filter.allow(dir); });
+        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts);
+        // Each renderer's page may read the movie it shows now, and no other.
+        view->setAllowMovie([this, view](const QString &path) { m_filter.files.setMovie(view, path); });
+        connect(view, &QObject::destroyed, this, [this, view] { m_filter.files.setMovie(view, {}); });
         m_views << view;
         return view;
     }
@@ -103,7 +87,9 @@ public:
     }
 
 private:
-    FlashSession() : m_profile(std::make_unique<QWebEngineProfile>()) {
+    explicit FlashSession(const QString &componentDir)
+        : m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
+          m_profile(std::make_unique<QWebEngineProfile>()) {
         // No storage name: off the record, nothing kept on disk.
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -117,6 +103,13 @@ private:
     }
 
     static inline FlashSession *s_current = nullptr;
+    static QStringList fontFiles(const QList<RuffleView::DeviceFont> &fonts) {
+        QStringList files;
+        for (const RuffleView::DeviceFont &font : fonts) files << font.file;
+        return files;
+    }
+
+    QList<RuffleView::DeviceFont> m_fonts;        // handed to every page
     LocalOnly m_filter;                           // outlives the profile that calls it
     std::unique_ptr<QWebEngineProfile> m_profile; // outlives the pages made on it
     QList<QPointer<RuffleView>> m_views;
@@ -147,7 +140,7 @@ public:
     }
 
     FlashRenderer *create(QWidget *parent, const QString &componentDir) override {
-        return FlashSession::current().create(parent, componentDir);
+        return FlashSession::current(componentDir).create(parent, componentDir);
     }
 };
 

@@ -1,10 +1,15 @@
 #include "RuffleView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
 
 namespace {
 
@@ -44,11 +49,27 @@ QString jsString(const QString &s) {
 
 } // namespace
 
+QList<RuffleView::DeviceFont> RuffleView::deviceFonts() {
+    const QString dir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    const DeviceFont fonts[] = {{"sans", "DejaVu Sans", dir + "DejaVuSans.ttf"},
+                                {"serif", "DejaVu Serif", dir + "DejaVuSerif.ttf"},
+                                {"typewriter", "DejaVu Sans Mono", dir + "DejaVuSansMono.ttf"}};
+    QList<DeviceFont> found;
+    for (const DeviceFont &font : fonts)
+        if (QFileInfo(font.file).isFile()) found << font;
+    return found;
+}
+
 RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-                       std::function<void(const QString &)> allowDir)
+                       const QList<DeviceFont> &fonts)
     : QWebEngineView(parent),
-      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))),
-      m_allowDir(std::move(allowDir)) {
+      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))) {
+    QStringList entries;
+    for (const DeviceFont &font : fonts)
+        entries << QStringLiteral("[%1, %2, %3]")
+                       .arg(jsString(font.device), jsString(font.family),
+                            jsString(QUrl::fromLocalFile(font.file).toString(QUrl::FullyEncoded)));
+    m_fontsCall = QStringLiteral("nuviraFonts([%1])").arg(entries.join(u','));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -78,6 +99,38 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
         if (wasLoading && m_events.failed) m_events.failed();
     });
     openPage();
+    // A movie can make its renderer hold gigabytes (a script that doubles a string);
+    // WebAssembly's memory never shrinks, so only a new process gives it back.
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, &RuffleView::watchRenderer);
+    m_watch.start();
+}
+
+int RuffleView::rendererBudgetMib() {
+    bool ok = false;
+    const int mib = qEnvironmentVariableIntValue("NUVIRA_FLASH_RENDERER_MIB", &ok);
+    return ok && mib > 0 ? mib : 1024;
+}
+
+qint64 RuffleView::rendererMib() const {
+    const qint64 pid = page()->renderProcessPid();
+    if (pid <= 0) return -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+void RuffleView::watchRenderer() {
+    // Also after the movie failed: the memory it took stays with the process.
+    const qint64 mib = rendererMib();
+    const int budget = rendererBudgetMib();
+    if (mib <= budget) return;
+    std::fprintf(stderr, "nuvira: the Flash renderer holds %lld MiB, over its %d MiB: the movie is dropped\n",
+                 static_cast<long long>(mib), budget);
+    // Its end is reported like any lost renderer: the movie fails, a fresh page follows.
+    ::kill(static_cast<pid_t>(page()->renderProcessPid()), SIGKILL);
 }
 
 void RuffleView::openPage() {
@@ -88,6 +141,7 @@ void RuffleView::openPage() {
 void RuffleView::pageLoaded(bool ok) {
     if (!ok) return;
     m_ready = true;
+    page()->runJavaScript(m_fontsCall);
     if (!m_pending.isEmpty()) run(std::exchange(m_pending, QString()));
 }
 
@@ -102,9 +156,12 @@ void RuffleView::run(const QString &script) {
 void RuffleView::setEvents(Events events) { m_events = std::move(events); }
 
 void RuffleView::load(const QString &path, const QColor &stage) {
+    // What Ruffle's movies leave behind in the page's memory is given back by a fresh
+    // page, between two movies, once the renderer holds 5/8 of its budget (640 MiB).
+    if (m_ready && rendererMib() > rendererBudgetMib() * 5 / 8) openPage();
     ++m_seq;
     m_showing = true;
-    m_allowDir(QFileInfo(path).absolutePath());
+    if (m_allowMovie) m_allowMovie(path);
     run(QStringLiteral("nuviraLoad(%1, %2, %3)")
             .arg(m_seq)
             .arg(jsString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)),
@@ -114,6 +171,7 @@ void RuffleView::load(const QString &path, const QColor &stage) {
 void RuffleView::clear() {
     ++m_seq;
     m_showing = false;
+    if (m_allowMovie) m_allowMovie({});
     run(QStringLiteral("nuviraClear()"));
 }
 

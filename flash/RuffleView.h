@@ -4,6 +4,8 @@
 // from local files only; every other request is refused.
 #include "media/FlashRenderer.h"
 
+#include <QList>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -12,9 +14,19 @@ class QWebEngineProfile;
 class RuffleView : public QWebEngineView, public FlashRenderer {
     Q_OBJECT
 public:
-    // allowDir opens a folder to the page (the folder of each movie it is to load).
+    // A font file that draws one of Ruffle's device fonts ("sans", "serif",
+    // "typewriter"); family is the name the file gives itself.
+    struct DeviceFont {
+        QString device, family, file;
+    };
     RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-               std::function<void(const QString &)> allowDir);
+               const QList<DeviceFont> &fonts);
+    // The files of Debian's fonts-dejavu-core found here; without them Ruffle draws all
+    // device text with its own sans-serif font.
+    static QList<DeviceFont> deviceFonts();
+    // Called with each movie the page is to load (an empty path when it shows none):
+    // that file alone is opened to the page.
+    void setAllowMovie(std::function<void(const QString &)> allowMovie) { m_allowMovie = std::move(allowMovie); }
 
     QWidget *widget() override { return this; }
     void setEvents(Events events) override;
@@ -25,16 +37,27 @@ public:
     // A line the page wrote to its console ("nuvira:started ...", "nuvira:failed ...").
     void pageSaid(const QString &line);
 
+    // Above this much memory (resident, in MiB) the page's renderer process is ended:
+    // the movie fails, and a fresh page goes on with the next one. 1024 unless
+    // NUVIRA_FLASH_RENDERER_MIB says otherwise. Above 5/8 of it the page is loaded
+    // afresh before the next movie.
+    static int rendererBudgetMib();
+
 private:
     void openPage();
+    void watchRenderer();
+    // The resident memory of the page's renderer process in MiB, -1 when unknown.
+    qint64 rendererMib() const;
     void pageLoaded(bool ok);
     void run(const QString &script);
 
     QUrl m_pageUrl;
-    std::function<void(const QString &)> m_allowDir;
+    std::function<void(const QString &)> m_allowMovie;
     Events m_events;
     bool m_ready = false;
     QString m_pending;  // the call waiting for the page
+    QString m_fontsCall; // hands the device fonts to each page that loads
     int m_seq = 0;      // counts the loads; events of older ones are dropped
     bool m_showing = false; // a movie is loading or playing
+    QTimer m_watch;         // looks at the renderer's memory
 };

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const auto info = readFlashMovie(fuzz::writeScratch("movie.swf", data, size));
     if (!info) return 0;
-    if (std::strcmp(info->signature, "FWS") != 0 && std::strcmp(info->signature, "CWS") != 0)
+    if (std::strcmp(info->signature, "FWS") != 0 && std::strcmp(info->signature, "CWS") != 0 &&
+        std::strcmp(info->signature, "ZWS") != 0)
         fuzz::fail("accepted a movie with signature", QString::fromLatin1(info->signature));
     if (info->fileLength < 8 || info->stageWidth < 0 || info->stageHeight < 0 || info->frameCount < 0 ||
         info->frameCount > 0xFFFF || !(info->frameRate >= 0) || !info->background.isValid())

@@ -263,6 +263,10 @@ void mediaSeeds()
 {
     put("flash", "plain.swf", Swf({}));
     put("flash", "compressed.swf", Swf({"CWS", 800, 600, 30 << 8, 40, SwfBackground(200, 10, 10), {}}));
+    put("flash", "lzma.swf", Swf({"ZWS", 640, 480, 25 << 8, 12, SwfBackground(10, 200, 10), {}}));
+    QByteArray hugeDictionary = Swf({"ZWS", 640, 480, 25 << 8, 12, SwfBackground(10, 200, 10), {}});
+    hugeDictionary.replace(13, 4, Le32(0xFFFFFFFFu)); // an LZMA dictionary of 4 GB
+    put("flash", "lzma-dictionary-4gb.swf", hugeDictionary);
     put("flash", "long-tags.swf",
         Swf({"FWS", 1, 1, 1, 2, SwfTag(77, QByteArray(5, 'x'), true) + SwfTag(9, "\x10\x20\x30", true), {}}));
 

@@ -2,206 +2,15 @@
 #include "media/FlashComponent.h"
 #include "media/FlashRenderer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
-#include <zlib.h>
-
 #include <cmath>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-// The bytes that follow a movie's 8-byte file header, read in order: straight from the
-// file for "FWS", through zlib for "CWS". Reads never go past the length it is given.
-class MovieBody {
-public:
-    MovieBody(QFile &file, bool compressed, quint64 declared)
-        : m_file(file), m_compressed(compressed), m_left(declared) {
-        if (m_compressed) {
-            std::memset(&m_zs, 0, sizeof m_zs);
-            m_zinit = inflateInit(&m_zs) == Z_OK;
-            m_zok = m_zinit;
-        }
-    }
-    ~MovieBody() {
-        if (m_zinit) inflateEnd(&m_zs);
-    }
-    MovieBody(const MovieBody &) = delete;
-    // A compressed stream that turned out corrupt in the part read.
-    bool broken() const { return m_compressed && !m_zok; }
-    MovieBody &operator=(const MovieBody &) = delete;
-
-    // Reads up to n bytes into out (nullptr discards them); returns how many came.
-    quint64 read(unsigned char *out, quint64 n) {
-        n = std::min(n, m_left);
-        quint64 done = 0;
-        unsigned char scratch[16384];
-        while (done < n) {
-            const quint64 want = std::min<quint64>(n - done, sizeof scratch);
-            unsigned char *dst = out ? out + done : scratch;
-            const quint64 got = m_compressed ? inflateSome(dst, want) : fileSome(dst, want);
-            if (got == 0) break;
-            done += got;
-        }
-        m_left -= done;
-        return done;
-    }
-
-private:
-    quint64 fileSome(unsigned char *dst, quint64 n) {
-        const qint64 got = m_file.read(reinterpret_cast<char *>(dst), static_cast<qint64>(n));
-        return got > 0 ? static_cast<quint64>(got) : 0;
-    }
-    quint64 inflateSome(unsigned char *dst, quint64 n) {
-        if (!m_zok || m_zend) return 0;
-        m_zs.next_out = dst;
-        m_zs.avail_out = static_cast<uInt>(n);
-        while (m_zs.avail_out > 0) {
-            if (m_zs.avail_in == 0) {
-                const qint64 got = m_file.read(m_in, sizeof m_in);
-                if (got <= 0) break;
-                m_zs.next_in = reinterpret_cast<Bytef *>(m_in);
-                m_zs.avail_in = static_cast<uInt>(got);
-            }
-            const int rc = inflate(&m_zs, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) {
-                m_zend = true;
-                break;
-            }
-            if (rc != Z_OK) { // corrupt stream: what came so far is all there is
-                m_zok = false;
-                break;
-            }
-        }
-        return n - m_zs.avail_out;
-    }
-
-    QFile &m_file;
-    bool m_compressed;
-    quint64 m_left;
-    z_stream m_zs;
-    bool m_zinit = false;
-    bool m_zok = false;
-    bool m_zend = false;
-    char m_in[16384];
-};
-
-class BitReader {
-public:
-    BitReader(const unsigned char *p, int n) : m_p(p), m_bits(n * 8) {}
-    bool bits(int count, quint32 &v) {
-        if (count < 0 || m_pos + count > m_bits) return false;
-        v = 0;
-        for (int i = 0; i < count; ++i, ++m_pos)
-            v = (v << 1) | ((m_p[m_pos / 8] >> (7 - m_pos % 8)) & 1);
-        return true;
-    }
-    bool sbits(int count, qint32 &v) {
-        quint32 u;
-        if (!bits(count, u)) return false;
-        if (count > 0 && count < 32 && (u & (1u << (count - 1)))) u |= ~0u << count;
-        v = static_cast<qint32>(u);
-        return true;
-    }
-    int bytesUsed() const { return (m_pos + 7) / 8; }
-
-private:
-    const unsigned char *m_p;
-    int m_bits;
-    int m_pos = 0;
-};
-
-quint32 le32(const unsigned char *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24);
-}
-
-constexpr int TagEnd = 0;
-constexpr int TagShowFrame = 1;
-constexpr int TagSetBackgroundColor = 9;
-
-} // namespace
-
-std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
-    // Only regular files: a folder, a device or a pipe is no movie (and a pipe could
-    // keep a read waiting for ever).
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-
-    unsigned char head[8];
-    if (file.read(reinterpret_cast<char *>(head), 8) != 8) return std::nullopt;
-    const bool compressed = head[0] == 'C';
-    if ((head[0] != 'F' && head[0] != 'C') || head[1] != 'W' || head[2] != 'S') return std::nullopt;
-
-    FlashMovieInfo info;
-    std::memcpy(info.signature, head, 3);
-    info.version = head[3];
-    info.fileLength = le32(head + 4);
-    if (info.fileLength < 8 || info.fileLength > FlashMaxMovieBytes) return std::nullopt;
-    // An uncompressed movie has to be all there: a file cut short plays nothing. For a
-    // compressed one only inflating all of it would tell, which costs what the header
-    // claims; it is left to the player.
-    if (!compressed && static_cast<quint64>(file.size()) < info.fileLength) return std::nullopt;
-
-    // Only the start of the body is read: the fixed fields and the tags before the
-    // first frame, as far as FlashHeaderWindow bytes.
-    MovieBody body(file, compressed, std::min<quint64>(info.fileLength - 8, FlashHeaderWindow));
-
-    // Stage rectangle (5-bit field width, then four signed fields, in twips), frame
-    // rate (8.8 fixed point, little-endian) and frame count.
-    unsigned char fixed[17 + 4];
-    const quint64 got = body.read(fixed, sizeof fixed);
-    BitReader bits(fixed, static_cast<int>(got));
-    quint32 nbits;
-    qint32 xmin, xmax, ymin, ymax;
-    if (!bits.bits(5, nbits) || !bits.sbits(int(nbits), xmin) || !bits.sbits(int(nbits), xmax) ||
-        !bits.sbits(int(nbits), ymin) || !bits.sbits(int(nbits), ymax))
-        return std::nullopt;
-    const int used = bits.bytesUsed();
-    if (static_cast<quint64>(used) + 4 > got) return std::nullopt;
-    const unsigned char *rest = fixed + used;
-    info.stageWidth = std::max<qint64>(0, (qint64(xmax) - xmin) / 20);
-    info.stageHeight = std::max<qint64>(0, (qint64(ymax) - ymin) / 20);
-    info.frameRate = rest[1] + rest[0] / 256.0;
-    info.frameCount = rest[2] | (rest[3] << 8);
-
-    // Tags that came with the fixed fields, then the rest of the window: the first
-    // SetBackgroundColor before the first frame is shown gives the stage colour.
-    QByteArray pending(reinterpret_cast<const char *>(rest + 4), static_cast<qsizetype>(got - used - 4));
-    auto take = [&](unsigned char *out, quint64 n) -> bool {
-        quint64 fromPending = std::min<quint64>(n, static_cast<quint64>(pending.size()));
-        if (out) std::memcpy(out, pending.constData(), fromPending);
-        pending.remove(0, static_cast<qsizetype>(fromPending));
-        if (fromPending == n) return true;
-        return body.read(out ? out + fromPending : nullptr, n - fromPending) == n - fromPending;
-    };
-    for (;;) {
-        unsigned char th[2];
-        if (!take(th, 2)) break;
-        const int code = (th[0] | (th[1] << 8)) >> 6;
-        quint64 length = th[0] & 0x3F;
-        if (length == 0x3F) {
-            unsigned char l4[4];
-            if (!take(l4, 4)) break;
-            length = le32(l4);
-        }
-        if (code == TagEnd || code == TagShowFrame) break;
-        if (code == TagSetBackgroundColor && length >= 3) {
-            unsigned char rgb[3];
-            if (!take(rgb, 3)) break;
-            info.background = QColor(rgb[0], rgb[1], rgb[2]);
-            break;
-        }
-        if (!take(nullptr, length)) break;
-    }
-    if (body.broken()) return std::nullopt;
-    return info;
-}
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
 
 FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
     // The control draws the stage itself; without a movie the window beneath shows.
@@ -211,9 +20,24 @@ FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
 
 FlashPlayer::~FlashPlayer() { delete m_renderer; }
 
+namespace {
+// Chromium's sandbox cannot start as root, and a movie's exploit would then run as
+// unconfined root: the component is loaded as root only when asked for. Says so once.
+bool componentAllowed() {
+    if (geteuid() != 0 || qgetenv("NUVIRA_FLASH_AS_ROOT") == "1") return true;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fputs("nuvira: Flash movies are not played as root (Chromium's sandbox cannot run); "
+                   "only their stage colour shows. NUVIRA_FLASH_AS_ROOT=1 plays them unsandboxed.\n",
+                   stderr);
+    return false;
+}
+} // namespace
+
 FlashRenderer *FlashPlayer::renderer() {
     if (m_rendererSought) return m_renderer;
     m_rendererSought = true;
+    if (!componentAllowed()) return nullptr;
     QString dir;
     if (FlashRendererFactory *factory = FlashComponent::factory(&dir)) {
         m_renderer = factory->create(this, dir);
@@ -318,6 +142,14 @@ int FlashPlayer::CurrentFrame() const {
     const auto shown = static_cast<qint64>(std::floor((m_clock.elapsed() + m_clockOffsetMs) * rate / 1000.0));
     if (m_loop) return static_cast<int>(shown % frames);
     return static_cast<int>(std::min<qint64>(shown, frames - 1));
+}
+
+bool FlashPlayer::shownThrough() const {
+    const int frames = FrameCount();
+    const double rate = FrameRate();
+    if (frames <= 0 || !m_playing || rate <= 0) return true;
+    if (m_rendering && !m_renderedFrames) return m_clock.elapsed() >= FlashStartPatienceMs;
+    return (m_clock.elapsed() + m_clockOffsetMs) * rate / 1000.0 >= frames;
 }
 
 double FlashPlayer::FrameRate() const {

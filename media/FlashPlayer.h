@@ -1,12 +1,17 @@
 #pragma once
 // The Flash movie control of both programs. It reads what a movie's header says -
 // stage size, frame rate, frame count and the stage background colour - and counts
-// frames on a clock that Play starts. The movie itself is drawn by NUVIRA's Flash
+// frames on a clock that Play starts (restarted when the renderer shows the first
+// frame). The movie itself is drawn by NUVIRA's Flash
 // component (FlashComponent), loaded the first time a movie is shown; without the
 // component the control paints the stage colour over its whole area instead. Movies
-// are ".swf" files, uncompressed ("FWS") or zlib-compressed ("CWS"); "ZWS" (LZMA),
-// anything else and movies that declare more than FlashMaxMovieBytes are unplayable and
-// never reach the component.
+// are ".swf" files, uncompressed ("FWS"), zlib-compressed ("CWS") or LZMA-compressed
+// ("ZWS", SWF 13 and later); anything else and movies that declare more than
+// FlashMaxMovieBytes are unplayable and never reach the component.
+//
+// Chromium's sandbox cannot run as root, so as root the component is loaded only with
+// NUVIRA_FLASH_AS_ROOT=1 in the environment; without it the stage colour stands in and
+// one line on standard error says why.
 //
 // A path that names no movie (the creator's "noswf"), a truncated or garbage file:
 // the control shows nothing (its parent shows through), reports 0 frames and raises
@@ -15,6 +20,8 @@
 // about to quit) the stage colour stands in for every movie. Size, position and
 // visibility are the widget's own; a 0 x 0 control shows nothing. repaint() paints at
 // once.
+#include "media/FlashMovie.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QSize>
@@ -24,29 +31,9 @@
 
 class FlashRenderer;
 
-// What a movie's header holds. Pure data, readable without a widget.
-struct FlashMovieInfo {
-    char signature[4] = {0, 0, 0, 0}; // "FWS" or "CWS"
-    int version = 0;
-    quint32 fileLength = 0;   // uncompressed length the header declares
-    int stageWidth = 0;       // pixels (twips / 20)
-    int stageHeight = 0;
-    double frameRate = 0.0;   // frames per second (8.8 fixed point in the file)
-    int frameCount = 0;
-    QColor background = Qt::white; // SetBackgroundColor, white when the movie sets none
-};
-
-// A declared (uncompressed) length beyond this makes a movie unplayable (256 MB).
-constexpr quint32 FlashMaxMovieBytes = 256u << 20;
-// How much of a movie's body the header reader looks at, inflated or not: the fixed
-// fields and the tags before the first frame, where the stage colour is set (64 KB).
-constexpr quint32 FlashHeaderWindow = 64u << 10;
-
-// Reads the header of the movie at path, never more than FlashHeaderWindow bytes of
-// its body, so a compressed movie costs the same whatever it claims to hold. Returns
-// nothing for a missing, "ZWS" or garbage file, a header cut short, an uncompressed
-// movie cut short, or a declared length beyond FlashMaxMovieBytes; never throws.
-std::optional<FlashMovieInfo> readFlashMovie(const QString &path);
+// How long a renderer may take to show a movie's first frame before the movie counts
+// as shown (so that a movie that never starts does not hold the show).
+constexpr int FlashStartPatienceMs = 20000;
 
 class FlashPlayer : public QWidget {
     Q_OBJECT
@@ -81,6 +68,12 @@ public:
     // 0 without a movie or before Play.
     int CurrentFrame() const;
     double FrameRate() const;
+    // True once the playing movie has shown each of its frames once: its clock (which
+    // starts when the renderer shows the first frame) has run FrameCount() frames.
+    // Also true when there is nothing to wait for: no movie, no frames, a failed
+    // movie, a stopped clock, or a renderer that has not shown the movie's first frame
+    // within FlashStartPatienceMs of Play.
+    bool shownThrough() const;
     QColor BackgroundColor() const;
     QSize stageSize() const;
 

@@ -306,7 +306,8 @@ void TForm1::SlidingTimerTimer()
         if (NextItem >= FileCount) NextItem = 0;
     } else if (SaverKind == QLatin1String("flash")) {
         if (FileCount <= 0) return;
-        if (FlashPlayer->FrameCount() - 20 > FlashPlayer->CurrentFrame()) return;
+        // A movie plays its own length, all its frames once, before the next replaces it.
+        if (!FlashPlayer->shownThrough()) return;
         FlashPlayer->setMovie(TempDir + MovieFileName(NextItem));
         FlashPlayer->Play();
         ++NextItem;

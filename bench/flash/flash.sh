@@ -14,6 +14,10 @@ if [ -z "${NUVIRA_FLASH_XVFB:-}" ]; then
 fi
 unset QT_QPA_PLATFORM
 export SDL_AUDIODRIVER=dummy
+# Run as root here: the movies play unsandboxed, as the tests do.
+[ "$(id -u)" -ne 0 ] || export NUVIRA_FLASH_AS_ROOT=1
+# process_tree, tree_kib
+. "$(dirname "$0")/../../tests/e2e/runtime-lib.sh"
 WORK="$(mktemp -d)"
 PID=""
 trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -30,23 +34,9 @@ now() { date +%s%N; }
 red_at_centre() {
   import -window root -crop 1x1+640+360 -depth 8 txt:- 2>/dev/null | tail -1 | grep -q '#FF0000'
 }
-# The saver and every process below it.
-tree() {
-  local p=$1
-  echo "$p"
-  for c in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree "$c"; done
-}
-sum_kib() { # FIELD (Pss or Rss) over the tree
-  local total=0 p v
-  for p in $(tree "$PID"); do
-    v=$(awk -v f="$1:" '$1 == f { print $2 }' /proc/"$p"/smaps_rollup 2>/dev/null || true)
-    total=$((total + ${v:-0}))
-  done
-  echo "$total"
-}
 ticks() {
   local total=0 p
-  for p in $(tree "$PID"); do
+  for p in $(process_tree "$PID"); do
     total=$((total + $(awk '{ print $14 + $15 }' /proc/"$p"/stat 2>/dev/null || echo 0)))
   done
   echo "$total"
@@ -71,12 +61,12 @@ echo "start to first movie pixel (ms): ${starts[*]}   median $(median "${starts[
 # The last saver keeps playing: memory over 10 s, then CPU over 10 s.
 peak_pss=0; peak_rss=0
 for _ in $(seq 20); do
-  pss=$(sum_kib Pss); rss=$(sum_kib Rss)
+  pss=$(tree_kib "$PID" Pss); rss=$(tree_kib "$PID" Rss)
   [ "$pss" -gt "$peak_pss" ] && peak_pss=$pss
   [ "$rss" -gt "$peak_rss" ] && peak_rss=$rss
   sleep 0.5
 done
-echo "memory of all processes ($(tree "$PID" | wc -l) of them): peak PSS $((peak_pss / 1024)) MiB, peak RSS sum $((peak_rss / 1024)) MiB"
+echo "memory of all processes ($(process_tree "$PID" | wc -l) of them): peak PSS $((peak_pss / 1024)) MiB, peak RSS sum $((peak_rss / 1024)) MiB"
 hz=$(getconf CLK_TCK)
 c0=$(ticks); t0=$(now)
 sleep 10

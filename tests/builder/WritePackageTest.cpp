@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "builder/WritePackage.h"
+#include "media/FlashPlayer.h"
 #include "package/PackageFormat.h"
 #include "platform/MessageService.h"
 #include "tests/support/PlatformDoubles.h"
@@ -103,25 +104,66 @@ TEST_F(WritePackageTest, PicturePackageWithoutMusic)
     EXPECT_EQ(file.size(), RuntimeBytes.size() + t.sizes[0] + 600);
 }
 
-TEST_F(WritePackageTest, FlashPackageCopiesEveryEntryUnchecked)
+TEST_F(WritePackageTest, FlashPackageCopiesEveryMovieUnchanged)
 {
-    const QByteArray m1("FWS\x06 movie one"), m2(3000, '\x7f'), m3("not a movie at all");
+    testmedia::SwfMovie plain, packed, lzma;
+    packed.signature = "CWS";
+    lzma.signature = "ZWS";
+    lzma.frames = 3;
+    const QByteArray m1 = testmedia::Swf(plain), m2 = testmedia::Swf(packed), m3 = testmedia::Swf(lzma);
     writeBytes(dir.filePath("1.swf"), m1);
     writeBytes(dir.filePath("2.swf"), m2);
-    writeBytes(dir.filePath("3.txt"), m3);
+    writeBytes(dir.filePath("3.movie"), m3); // the name does not matter, the header does
     PackageSettings s = settings();
     s.saverType = SaverType::Flash;
     s.quitRule = 3;
     s.musicFiles = {dir.filePath("ignored.mp3")}; // not used for Flash
     s.enabledEffects.clear();
-    ASSERT_TRUE(WritePackage(out, {dir.filePath("1.swf"), dir.filePath("2.swf"), dir.filePath("3.txt")}, s));
+    ASSERT_TRUE(WritePackage(out, {dir.filePath("1.swf"), dir.filePath("2.swf"), dir.filePath("3.movie")}, s));
     const QByteArray file = readBytes(out);
     EXPECT_EQ(file, RuntimeBytes + m1 + m2 + m3 + file.right(600));
     const auto t = trailerOf(file);
     EXPECT_EQ(t.saverType, 15);
     EXPECT_EQ(t.musicFlag, 10);
     EXPECT_EQ(t.quitMode, 3);
-    EXPECT_EQ(t.sizes, (std::vector<std::int32_t>{std::int32_t(m1.size()), 3000, std::int32_t(m3.size())}));
+    EXPECT_EQ(t.sizes, (std::vector<std::int32_t>{std::int32_t(m1.size()), std::int32_t(m2.size()),
+                                                  std::int32_t(m3.size())}));
+}
+
+// A file whose movie header cannot be read would show nothing in the saver: the build
+// is refused, naming the file, and nothing is written.
+TEST_F(WritePackageTest, FlashPackageRefusesWhatNoSaverCouldPlay)
+{
+    const QByteArray good = testmedia::Swf({});
+    QByteArray huge = good;
+    huge.replace(4, 4, testmedia::Le32(FlashMaxMovieBytes + 1));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"words.swf", QByteArray("not a movie at all")},
+        {"signature-only.swf", QByteArray("FWS\x06 movie one")},
+        {"cut-short.swf", good.left(good.size() - 4)},
+        {"too-big.swf", huge},
+        {"empty.swf", QByteArray()},
+    };
+    writeBytes(dir.filePath("good.swf"), good);
+    PackageSettings s = settings();
+    s.saverType = SaverType::Flash;
+    s.enabledEffects.clear();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = dir.filePath(c.name);
+        writeBytes(bad, c.bytes);
+        QFile target(dir.filePath("refused.scr"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const BuildOutcome outcome = WritePackage(target, {dir.filePath("good.swf"), bad}, s);
+        target.close();
+        EXPECT_EQ(outcome.failure, BuildOutcome::Failure::UnplayableMovie);
+        EXPECT_EQ(outcome.file, bad);
+        EXPECT_TRUE(outcome.detail.contains("header cannot be read")) << outcome.detail.toStdString();
+        EXPECT_EQ(target.size(), 0);
+    }
 }
 
 TEST_F(WritePackageTest, FailuresReturnFalse)

@@ -4,6 +4,7 @@
 
 #include "cli/BuildOptions.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/TestMedia.h"
 #include "package/PackageFormat.h"
 
 #include <QDir>
@@ -130,7 +131,11 @@ TEST_F(RoundTrip, PicturePackagesWithAndWithoutMusicReadBackIdentically)
 
 TEST_F(RoundTrip, FlashPackageReadsBackIdentically)
 {
-    QList<QByteArray> movies{QByteArray("FWS\x06movie-one"), QByteArray(5000, 'z'), QByteArray("CWS\x0a third")};
+    testmedia::SwfMovie packed, lzma;
+    packed.signature = "CWS";
+    packed.frames = 5000;
+    lzma.signature = "ZWS";
+    QList<QByteArray> movies{testmedia::Swf({}), testmedia::Swf(packed), testmedia::Swf(lzma)};
     QStringList args{"--flash", "--exe", "-o", src.filePath("movies")};
     for (int i = 0; i < movies.size(); ++i) {
         writeBytes(src.filePath(QString("m%1.swf").arg(i)), movies[i]);
@@ -146,7 +151,7 @@ TEST_F(RoundTrip, FlashPackageReadsBackIdentically)
     const ToolRun inspect = build({"--inspect", src.filePath("movies.exe")});
     EXPECT_EQ(inspect.code, 0);
     EXPECT_TRUE(inspect.out.contains("saver type: 15 (flash)"));
-    EXPECT_TRUE(inspect.out.contains(QString("sizes: %1 5000 %2").arg(movies[0].size()).arg(movies[2].size())));
+    EXPECT_TRUE(inspect.out.contains(QString("sizes: %1 %2 %3").arg(movies[0].size()).arg(movies[1].size()).arg(movies[2].size())));
 }
 
 TEST_F(RoundTrip, RefusalsLeaveNoFileBehind)
@@ -167,6 +172,8 @@ TEST_F(RoundTrip, RefusalsLeaveNoFileBehind)
                           Case{"unsupported", {"-o", out, good, src.filePath("pic.png")}, "file not support"},
                           Case{"corrupt", {"-o", out, good, src.filePath("bad.jpg")}, "Proceso falló !"},
                           Case{"missing", {"-o", out, src.filePath("none.jpg")}, "cannot read"},
+                          Case{"not a movie", {"--flash", "-o", out, src.filePath("m.mp3")},
+                               "m.mp3: not a Flash movie that can be played: its header cannot be read"},
                           Case{"music with flash", {"--flash", "--music", src.filePath("m.mp3"), "-o", out, good}, "En Flash no se puede poner sonidos ."},
                           Case{"no effects", {"--effects", "", "-o", out, good}, "Selecciona al menos un efecto para el proyector scr "},
                           Case{"59 music files", sixty + QStringList{"-o", out, good}, "como máximo 58"},

@@ -119,7 +119,8 @@ TEST_F(CreatorBuild, APicturePackageCarriesTheProjectSettings)
 TEST_F(CreatorBuild, AFlashProjectNeedsNoEffect)
 {
     TSaverForm &w = open();
-    const QString movie = garbage("peli.swf");
+    const QString movie = home.path() + "/media/peli.swf";
+    ASSERT_TRUE(testmedia::WriteFile(movie, testmedia::Swf({})));
     w.scRdoFlaType->click();
     addSources({movie});
     setOutputFolder(outDir());
@@ -129,6 +130,19 @@ TEST_F(CreatorBuild, AFlashProjectNeedsNoEffect)
     EXPECT_FALSE(t.isPictures());
     EXPECT_EQ(t.fileCount, 1);
     EXPECT_EQ(t.quitMode, 3);
+}
+
+// A saver would show nothing for it: the build fails and leaves no saver behind.
+TEST_F(CreatorBuild, AFileWhoseMovieHeaderCannotBeReadIsRefused)
+{
+    TSaverForm &w = open();
+    const QString movie = garbage("roto.swf");
+    w.scRdoFlaType->click();
+    addSources({movie});
+    setOutputFolder(outDir());
+    build();
+    EXPECT_EQ(messages.texts(), QStringList{"Proceso falló !"});
+    EXPECT_FALSE(QFileInfo::exists(outDir() + "roto.scr"));
 }
 
 TEST_F(CreatorBuild, AFailedBuildDeletesItsOutputAndInstallAndPreviewRefuse)

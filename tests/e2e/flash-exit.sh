@@ -8,13 +8,8 @@
 # usage: flash-exit.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PREVIEW-HOST
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
-e2e_under_xvfb
-BUILD="$1"
-MOVIE="$2"
-COMPONENT="$3"
+e2e_flash_setup "$1" "$2" "$3"
 HOST="$4"
-e2e_setup
-ln -s "$COMPONENT" "$WORK/nuvira-flash"
 
 "$MOVIE" "$WORK/peli.swf" --cws --frames 600 --rate 12 --background 0,0,255 --rect 255,0,0
 "$BUILD" --flash --quit 3 -o "$WORK/tecla" "$WORK/peli.swf" >/dev/null

@@ -1,9 +1,13 @@
 // Writes a Flash movie for the end-to-end runs.
-// usage: make-movie OUT [--cws] [--frames N] [--rate FPS] [--stage W,H]
-//                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB]
+// usage: make-movie OUT [--cws | --zws] [--frames N] [--rate FPS] [--stage W,H]
+//                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB] [--hog | --busy]
+//                   [--text WORDS [--font NAME]]
 // --rect puts a rectangle of half the stage's size in its middle; --moving slides it
 // left and right, one step per frame. --bomb writes a compressed movie whose body
-// inflates to MIB mebibytes (a valid header, then zeros).
+// inflates to MIB mebibytes (a valid header, then zeros). --hog adds a script to the
+// first frame that doubles a string for ever (a movie that takes all the memory it can);
+// --busy one that loops doing nothing for ever. --text shows WORDS in the device font
+// NAME ("_sans" unless told), black, a sixth of the stage high, across its upper half.
 #include "tests/support/TestMedia.h"
 
 #include <QCoreApplication>
@@ -19,6 +23,21 @@ QList<int> numbers(const QString &s) {
     for (const QString &part : s.split(u',')) out << part.toInt();
     return out;
 }
+
+// ActionScript 1 (a DoAction tag): s = "xxxxxxxx"; for (;;) s = s + s;
+QByteArray hog() {
+    const QByteArray name("\0s\0", 3);
+    auto push = [](const QByteArray &items) { return QByteArray(1, char(0x96)) + Le16(quint16(items.size())) + items; };
+    const char getVariable = 0x1C, setVariable = 0x1D, stringAdd = 0x21;
+    QByteArray code = push(name + QByteArray("\0xxxxxxxx\0", 10)) + setVariable;
+    QByteArray loop = push(name + name) + getVariable + push(name) + getVariable + stringAdd + setVariable;
+    const int back = -(int(loop.size()) + 5); // to the loop's start, from after the jump
+    loop += QByteArray(1, char(0x99)) + Le16(2) + Le16(quint16(qint16(back)));
+    return SwfTag(12, code + loop + QByteArray(1, '\0'));
+}
+
+// ActionScript 1: for (;;) {}
+QByteArray busy() { return SwfTag(12, QByteArray(1, char(0x99)) + Le16(2) + Le16(quint16(qint16(-5))) + QByteArray(1, '\0')); }
 
 QByteArray bomb(const QByteArray &start, qint64 mib) {
     const qint64 total = start.size() + mib * 1024 * 1024;
@@ -56,10 +75,15 @@ int main(int argc, char **argv) {
     QList<int> background, rectangle;
     bool moving = false;
     qint64 bombMib = 0;
+    QString text;
+    QByteArray font = "_sans";
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
         if (opt == "--cws") m.signature = "CWS";
+        else if (opt == "--zws") m.signature = "ZWS";
         else if (opt == "--moving") moving = true;
+        else if (opt == "--hog") m.frameTags = [](int frame) { return frame == 0 ? hog() : QByteArray(); };
+        else if (opt == "--busy") m.frameTags = [](int frame) { return frame == 0 ? busy() : QByteArray(); };
         else if (args.isEmpty()) return 2;
         else if (opt == "--frames") m.frames = args.takeFirst().toInt();
         else if (opt == "--rate") m.rate88 = args.takeFirst().toInt() << 8;
@@ -70,6 +94,8 @@ int main(int argc, char **argv) {
         } else if (opt == "--background") background = numbers(args.takeFirst());
         else if (opt == "--rect") rectangle = numbers(args.takeFirst());
         else if (opt == "--bomb") bombMib = args.takeFirst().toLongLong();
+        else if (opt == "--text") text = args.takeFirst();
+        else if (opt == "--font") font = args.takeFirst().toUtf8();
         else return 2;
     }
     if (background.size() == 3) m.tagsBeforeFrame += SwfBackground(background[0], background[1], background[2]);
@@ -82,6 +108,10 @@ int main(int argc, char **argv) {
                 const int span = (width - w) / 2, step = frame % (2 * span);
                 return SwfMove(1, step < span ? width / 4 + step : width / 4 + 2 * span - step, height / 4);
             };
+    }
+    if (!text.isEmpty()) {
+        m.tagsBeforeFrame += SwfDeviceText(10, 11, m.width, m.height / 2, m.height / 6, text, font);
+        m.tagsBeforeFrame += SwfPlace(11, 2, 0, 0);
     }
     QByteArray bytes = Swf(m);
     if (bombMib > 0) {

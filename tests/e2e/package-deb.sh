@@ -37,7 +37,7 @@ for p in libqt6widgets6 libjpeg62-turbo libexif12 libsdl2-mixer-2.0-0 libqt6webe
   grep -q "\(^\|, \)$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 recommends=$(dpkg-deb -f "$DEB" Recommends)
-[ "$recommends" = "qt6-translations-l10n, xscreensaver" ] || fail "Recommends is: $recommends"
+[ "$recommends" = "qt6-translations-l10n, xscreensaver, fonts-dejavu-core" ] || fail "Recommends is: $recommends"
 grep -q -e qt6-translations -e xscreensaver <<<"$depends" && fail "what only helps is in Depends: $depends"
 maintainer=$(dpkg-deb -f "$DEB" Maintainer)
 [[ "$maintainer" =~ ^[^\<]+\ \<[^@]+@[a-z0-9.-]+\.[a-z]+\>$ ]] && [[ "$maintainer" != *localhost* ]] ||

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # Flash savers with the Flash component beside them: the movie really plays (a red
 # rectangle in the middle of a blue stage, moving, the stage colour around it); two
-# 15-frame movies take turns at every tick; a lost renderer process, a garbage movie and
+# 15-frame movies take turns; a lost renderer process, a garbage movie and
 # a zlib bomb do not stop the show; a key ends a quit-rule-3 saver. Every saver ends
 # with status 0 (a key or SIGTERM).
 # usage: runtime-flash-play.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
-e2e_under_xvfb
-BUILD="$1"
-MOVIE="$2"
-COMPONENT="$3"
-e2e_setup
-ln -s "$COMPONENT" "$WORK/nuvira-flash"
+e2e_flash_setup "$1" "$2" "$3"
 
 # first_seen SECONDS X Y "R,G,B"...: polls the point until it shows one of the colours;
 # prints the index of the one seen. The first movie waits for the web engine to start.
@@ -70,7 +65,8 @@ xdotool key Shift_L
 ended_cleanly "a key (quit rule 3)"
 pass "a key ends it"
 
-# 2. Two 15-frame movies: each is replaced at the next tick, so they take turns.
+# 2. Two 15-frame movies (1.25 s each): each is replaced at the first tick after it has
+#    shown all its frames, so they take turns.
 "$MOVIE" "$WORK/verde.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255
 "$MOVIE" "$WORK/amarilla.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,255,255
 "$BUILD" --flash --quit 5 -o "$WORK/dos" "$WORK/verde.swf" "$WORK/amarilla.swf" >/dev/null
@@ -84,7 +80,7 @@ while [ ${#order} -lt 7 ] && [ "$(date +%s)" -lt "$end" ]; do
   sleep 0.15
 done
 [ "${order:0:7}" = "0101010" ] || fail "the movies did not take turns: $order"
-pass "two 15-frame movies take turns at every tick ($order)"
+pass "two 15-frame movies take turns ($order)"
 stop_saver
 
 # 3. The web engine's renderer process dies while movie 0 plays: the page comes back
@@ -107,10 +103,14 @@ running || fail "the saver ended with its renderer"
 pass "a lost renderer process: the show goes on with the next movie"
 stop_saver
 
-# 4. Garbage, then a compressed movie declaring 300 MiB (zeros), then a good one: the
-#    show reaches the good one and the saver stays small.
-head -c 5000 /dev/urandom >"$WORK/basura.swf"
-"$MOVIE" "$WORK/bomba.swf" --bomb 300 --frames 15 --background 255,0,255
+# 4. Garbage, then a compressed movie declaring 250 MiB (zeros; the most a movie may
+#    declare is 256 MB), then a good one: the show reaches the good one and the saver
+#    stays small.
+# Garbage behind a good header (the build refuses a file whose header cannot be read).
+"$MOVIE" "$WORK/basura.swf" --frames 15 --background 255,0,255
+head -c 5000 /dev/urandom >>"$WORK/basura.swf"
+dd if=/dev/urandom of="$WORK/basura.swf" bs=1 seek=30 count=200 conv=notrunc status=none
+"$MOVIE" "$WORK/bomba.swf" --bomb 250 --frames 15 --background 255,0,255
 "$MOVIE" "$WORK/buena.swf" --frames 600 --rate 12 --background 0,160,160 --rect 255,0,0
 "$BUILD" --flash --quit 3 -o "$WORK/mala" "$WORK/basura.swf" "$WORK/bomba.swf" "$WORK/buena.swf" >/dev/null
 start_saver "$WORK/mala.scr"

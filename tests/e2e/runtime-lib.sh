@@ -114,6 +114,9 @@ e2e_setup() {
   # for the savers, which the user's own record must not change.
   export XDG_DATA_HOME="$WORK/data"
   PIDS=()
+  # Flash movies play as root only when asked for (Chromium's sandbox cannot run then);
+  # the runs that check that refusal unset it.
+  export NUVIRA_FLASH_AS_ROOT=1
 }
 
 # How each program a test started ended is checked: a crash on the way out (a signal the
@@ -323,4 +326,34 @@ lock_holder() {
 # has_open PID NAME: the process has a file whose name ends with NAME open.
 has_open() {
   ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "$2\$"
+}
+
+# process_tree PID: the process and every process below it, one id per line.
+process_tree() {
+  local c
+  echo "$1"
+  for c in $(cat /proc/"$1"/task/*/children 2>/dev/null); do process_tree "$c"; done
+}
+
+# tree_kib PID [FIELD]: FIELD (Pss by default, or Rss) of the process and all below it,
+# summed from their smaps_rollup, in KiB.
+tree_kib() {
+  local total=0 p v
+  for p in $(process_tree "$1"); do
+    v=$(awk -v f="${2:-Pss}:" '$1 == f { print $2 }' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    total=$((total + ${v:-0}))
+  done
+  echo "$total"
+}
+
+# e2e_flash_setup NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER: a private Xvfb and work
+# folder for a Flash run; sets BUILD, MOVIE and COMPONENT, and puts the component beside
+# the savers that will be built in $WORK.
+e2e_flash_setup() {
+  e2e_under_xvfb
+  BUILD="$1"
+  MOVIE="$2"
+  COMPONENT="$3"
+  e2e_setup
+  ln -s "$COMPONENT" "$WORK/nuvira-flash"
 }

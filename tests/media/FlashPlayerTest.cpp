@@ -15,6 +15,7 @@
 
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,8 +24,12 @@ using Movie = SwfMovie;
 
 class FlashPlayerTest : public ::testing::Test {
 protected:
-    // The tests below the component's own use the stand-in, whatever is installed.
-    void SetUp() override { FlashComponent::setSearchDirs({}); }
+    // The tests below the component's own use the stand-in, whatever is installed. The
+    // component is allowed even when the tests run as root.
+    void SetUp() override {
+        FlashComponent::setSearchDirs({});
+        qputenv("NUVIRA_FLASH_AS_ROOT", "1");
+    }
     void TearDown() override { FlashComponent::setSearchDirs({}); }
 
     QString write(const char *name, const QByteArray &bytes) {
@@ -60,6 +65,10 @@ TEST_F(FlashPlayerTest, ReadsTheHeaderOfBothKindsOfMovie) {
     Movie plain; // no colour tag: white
     plain.rate88 = 30 << 8;
     plain.frames = 1;
+    Movie redLzma = red; // SWF 13 and later: LZMA
+    redLzma.signature = "ZWS";
+    Movie laterLzma = later;
+    laterLzma.signature = "ZWS";
 
     struct Case {
         const char *name;
@@ -74,6 +83,8 @@ TEST_F(FlashPlayerTest, ReadsTheHeaderOfBothKindsOfMovie) {
         {"red-packed.swf", redPacked, 15, 12.0, QColor(255, 0, 0), QSize(550, 400)},
         {"later.swf", later, 300, 24.5, QColor(0, 128, 255), QSize(800, 601)},
         {"plain.swf", plain, 1, 30.0, QColor(Qt::white), QSize(550, 400)},
+        {"red-lzma.swf", redLzma, 15, 12.0, QColor(255, 0, 0), QSize(550, 400)},
+        {"later-lzma.swf", laterLzma, 300, 24.5, QColor(0, 128, 255), QSize(800, 601)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,10 +108,15 @@ TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
     Movie packedMovie = good;
     packedMovie.signature = "CWS";
     const QByteArray cws = Swf(packedMovie);
-    QByteArray zws = fws;
-    zws[0] = 'Z';
     QByteArray badZlib = cws;
     for (int i = 12; i < badZlib.size(); ++i) badZlib[i] = char(0xA5 ^ i);
+    Movie lzmaMovie = good;
+    lzmaMovie.signature = "ZWS";
+    const QByteArray lzma = Swf(lzmaMovie);
+    QByteArray badLzma = lzma;
+    for (int i = 17; i < badLzma.size(); ++i) badLzma[i] = char(0xA5 ^ i);
+    QByteArray badProperties = lzma;
+    badProperties[12] = char(0xFF); // lc/lp/pb beyond what LZMA allows
 
     struct Case {
         const char *name;
@@ -111,7 +127,9 @@ TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
         {"truncated-header.swf", fws.left(10)},
         {"truncated-packed.swf", cws.left(12)}, // cut inside the stage rectangle
         {"bad-zlib.swf", badZlib},
-        {"lzma.swf", zws},
+        {"bad-lzma.swf", badLzma},
+        {"bad-lzma-properties.swf", badProperties},
+        {"truncated-lzma.swf", lzma.left(18)}, // cut before the stage rectangle
         {"garbage.swf", QByteArray("GIF89a this is not a movie at all, only some bytes")},
         {"empty.swf", QByteArray()},
         {"short-length.swf", QByteArray("FWS\x0a\x04\0\0\0", 8)},
@@ -157,11 +175,22 @@ TEST_F(FlashPlayerTest, ReadsOnlyTheStartOfACompressedMovie) {
         QByteArray bytes;
         bool playable;
     };
+    // The same in LZMA, once claiming a dictionary of 4 GB (never allocated).
+    Movie l = m;
+    l.signature = "ZWS";
+    const QByteArray lzma = Swf(l);
+    QByteArray hugeDictionary = lzma;
+    hugeDictionary.replace(13, 4, Le32(0xFFFFFFFFu));
+    const QByteArray brokenLzma = lzma.left(lzma.size() / 2) + QByteArray(4096, '\xA5');
+
     const Case cases[] = {
         {"broken.swf", broken, true},
         {"claims-300mb.swf", declaring(300u << 20), false},
         {"claims-4gb.swf", declaring(0xFFFFFFFFu), false},
         {"claims-256mb.swf", declaring(FlashMaxMovieBytes), true},
+        {"lzma-broken.swf", brokenLzma, true},
+        {"lzma-dictionary-4gb.swf", hugeDictionary, true},
+        {"lzma-claims-4gb.swf", lzma.left(4) + Le32(0xFFFFFFFFu) + lzma.mid(8), false},
     };
     FlashPlayer player;
     for (const Case &c : cases) {
@@ -336,6 +365,61 @@ TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
     player->setMovie(redPath);
     EXPECT_TRUE(renderer->isVisible());
     EXPECT_EQ(player->FrameCount(), 15);
+}
+
+// The movie's length counts from the moment the renderer shows its first frame: a
+// renderer that is slow to start the movie does not eat into it.
+TEST_F(FlashPlayerTest, AMovieIsShownThroughOnceAllItsFramesWereOnTheScreen) {
+    FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
+    QWidget host;
+    auto *player = shownIn(host, 100, 80);
+    Movie quick; // 0.1 s long
+    quick.frames = 4;
+    quick.rate88 = 40 << 8;
+    player->setMovie(write("quick.swf", Swf(quick)));
+    EXPECT_TRUE(player->shownThrough()); // not playing: nothing to wait for
+    player->Play();
+    QWidget *renderer = player->findChild<QWidget *>("fakeRenderer");
+    ASSERT_NE(renderer, nullptr);
+    QTest::qWait(300);
+    EXPECT_FALSE(player->shownThrough()); // the renderer has not started it
+    QMetaObject::invokeMethod(renderer, "start", Q_ARG(int, 4), Q_ARG(double, 40.0));
+    EXPECT_FALSE(player->shownThrough());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->shownThrough(); }, 2000));
+    // A failed movie holds nothing up.
+    player->setMovie(write("quick.swf", Swf(quick)));
+    player->Play();
+    EXPECT_FALSE(player->shownThrough());
+    QMetaObject::invokeMethod(renderer, "fail");
+    EXPECT_TRUE(player->shownThrough());
+}
+
+// As root Chromium's sandbox cannot run: the component is not even loaded unless the
+// environment asks for it, and the stage colour stands in.
+TEST_F(FlashPlayerTest, AsRootTheComponentIsLoadedOnlyWhenAskedFor) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root";
+    FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
+    Movie red;
+    red.tagsBeforeFrame = SwfBackground(255, 0, 0);
+    const QString redPath = write("red.swf", Swf(red));
+    for (const char *value : {"", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        qputenv("NUVIRA_FLASH_AS_ROOT", value);
+        QWidget host;
+        auto *player = shownIn(host, 100, 80);
+        player->setMovie(redPath);
+        player->Play();
+        EXPECT_EQ(player->findChild<QWidget *>("fakeRenderer"), nullptr);
+        EXPECT_FALSE(player->isRendered());
+        EXPECT_EQ(player->FrameCount(), 15);
+        EXPECT_EQ(host.grab().toImage().pixelColor(50, 40), QColor(Qt::red));
+    }
+    qputenv("NUVIRA_FLASH_AS_ROOT", "1");
+    QWidget host;
+    auto *player = shownIn(host, 100, 80);
+    player->setMovie(redPath);
+    EXPECT_NE(player->findChild<QWidget *>("fakeRenderer"), nullptr);
+    EXPECT_TRUE(player->isRendered());
 }
 
 // The component ends its renderers as the application is about to quit, before the

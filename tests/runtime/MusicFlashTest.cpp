@@ -112,42 +112,61 @@ protected:
     RuntimeEnv env;
 };
 
-TEST_F(Flash, MovieSwitchesWhenItsLastTwentyFramesAreReached)
+// A movie is replaced at the first tick after it has shown all its frames once, however
+// short or long it is (without the Flash component its clock starts at Play).
+TEST_F(Flash, MovieSwitchesOnceItHasShownAllItsFrames)
 {
     struct Case {
         int frames;
+        double rate;
+        int waitMs;
         bool switches;
     };
-    // frame count - 20 > current frame (0) keeps the movie.
-    const Case cases[] = {{15, true}, {20, true}, {21, false}, {1000, false}};
+    const Case cases[] = {
+        {15, 12.0, 0, false},    // 1.25 s long: not at the first tick
+        {8, 40.0, 0, false},     // 0.2 s long
+        {8, 40.0, 300, true},
+        {1, 20.0, 100, true},
+        {30, 60.0, 300, false},  // 0.5 s long
+        {30, 60.0, 600, true},
+        {1000, 1.0 / 256, 0, false},
+    };
     for (const Case &c : cases) {
-        auto f = open({still(c.frames), still(c.frames)});
+        SCOPED_TRACE(c.frames);
+        SCOPED_TRACE(c.rate);
+        auto f = open({Swf(c.frames, c.rate), Swf(c.frames, c.rate)});
         ASSERT_EQ(f->SaverKind, "flash");
         ASSERT_EQ(movie(*f), "fscreen0.swf");
         ASSERT_EQ(f->NextItem, 1);
-        ASSERT_EQ(f->FlashPlayer->CurrentFrame(), 0);
+        if (c.waitMs) QTest::qWait(c.waitMs);
         f->SlidingTimerTimer();
-        EXPECT_EQ(movie(*f), c.switches ? "fscreen1.swf" : "fscreen0.swf") << c.frames;
-        EXPECT_EQ(f->NextItem, c.switches ? 0 : 1) << c.frames;
+        EXPECT_EQ(movie(*f), c.switches ? "fscreen1.swf" : "fscreen0.swf");
+        EXPECT_EQ(f->NextItem, c.switches ? 0 : 1);
     }
 }
 
-TEST_F(Flash, ShortMoviesSwitchAtEveryTickInPackageOrder)
+TEST_F(Flash, ShortMoviesTakeTurnsInPackageOrderEachShownWhole)
 {
-    auto f = open({still(15), still(15), still(15)});
+    // 0.1 s long each: every tick that comes later replaces the movie.
+    auto f = open({Swf(4, 40.0), Swf(4, 40.0), Swf(4, 40.0)});
     QStringList order;
     for (int i = 0; i < 5; ++i) {
+        QTest::qWait(150);
         f->SlidingTimerTimer();
         order << movie(*f);
     }
     EXPECT_EQ(order, QStringList({"fscreen1.swf", "fscreen2.swf", "fscreen0.swf", "fscreen1.swf",
                                   "fscreen2.swf"}));
+    // A tick before the movie has shown its frames keeps it.
+    f->SlidingTimerTimer();
+    EXPECT_EQ(movie(*f), "fscreen2.swf");
 }
 
 TEST_F(Flash, ASingleMovieIsReloadedFromItsFile)
 {
-    auto f = open({still(15)});
+    auto f = open({Swf(15, 200.0)});
     EXPECT_EQ(f->NextItem, 0);
+    QTest::qWait(120);
     // Replace the extracted movie: the reload shows the file as it is now.
     ASSERT_TRUE(testmedia::WriteFile(TempDir + "fscreen0.swf", still(1000)));
     EXPECT_EQ(f->FlashPlayer->FrameCount(), 15);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
+#include <lzma.h>
 #include <zlib.h>
 
 namespace testmedia {
@@ -149,6 +150,23 @@ QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b)
     return SwfTag(2, body + e.bytes());
 }
 
+QByteArray SwfDeviceText(int fontId, int textId, int width, int height, int pixelHeight, const QString &text,
+                         const QByteArray &name)
+{
+    // DefineFont2 without glyphs: a device font.
+    const QByteArray font = Le16(fontId) + char(0) + char(0) + char(name.size()) + name + Le16(0);
+    // DefineEditText: has text, read-only, has a text colour, has a font; not selectable,
+    // drawn with the device font (no outlines).
+    QByteArray body = Le16(textId) + rect(0, width * 20, 0, height * 20);
+    body += char(0x80 | 0x08 | 0x04 | 0x01);
+    body += char(0x10);
+    body += Le16(fontId) + Le16(pixelHeight * 20);
+    body += QByteArray("\0\0\0\xff", 4); // black, opaque
+    body += char(0);                        // no variable
+    body += text.toUtf8() + char(0);
+    return SwfTag(48, font, true) + SwfTag(37, body, true);
+}
+
 QByteArray SwfPlace(int id, int depth, int x, int y)
 {
     return SwfTag(26, QByteArray(1, char(0x06)) + Le16(depth) + Le16(id) + translation(x * 20, y * 20));
@@ -184,6 +202,23 @@ QByteArray Swf(const SwfMovie &m)
                  reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size()));
         packed.truncate(int(size));
         body = packed;
+    } else if (m.signature == "ZWS") {
+        // LZMA "alone" data: 5 bytes of properties, an 8-byte length, the stream. The
+        // movie keeps the properties and the stream, after the stream's packed length.
+        lzma_options_lzma options;
+        lzma_lzma_preset(&options, 6);
+        lzma_stream xs = LZMA_STREAM_INIT;
+        if (lzma_alone_encoder(&xs, &options) != LZMA_OK) return {};
+        QByteArray packed(int(body.size() + body.size() / 2 + 4096), '\0');
+        xs.next_in = reinterpret_cast<const uint8_t *>(body.constData());
+        xs.avail_in = size_t(body.size());
+        xs.next_out = reinterpret_cast<uint8_t *>(packed.data());
+        xs.avail_out = size_t(packed.size());
+        while (lzma_code(&xs, LZMA_FINISH) == LZMA_OK) {}
+        packed.truncate(int(xs.total_out));
+        lzma_end(&xs);
+        const QByteArray stream = packed.mid(13);
+        body = Le32(quint32(stream.size())) + packed.left(5) + stream;
     }
     return m.signature + char(10) + Le32(length) + body;
 }

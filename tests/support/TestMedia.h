@@ -32,7 +32,7 @@ QByteArray Smf(int format, quint16 division, const std::vector<QByteArray> &trac
 QByteArray MidiTempo(quint32 delta, quint32 usPerQuarter);
 QByteArray MidiEndOfTrack(quint32 delta = 0);
 
-// A Flash movie: signature "FWS" (plain) or "CWS" (zlib body), stage size in pixels,
+// A Flash movie: signature "FWS" (plain), "CWS" (zlib body) or "ZWS" (LZMA body), stage size in pixels,
 // frame rate in 8.8 fixed point, frame count, tags placed before the first frame, and
 // tags placed in each frame (given its index) before it is shown.
 struct SwfMovie {
@@ -53,6 +53,10 @@ QByteArray SwfBackground(int r, int g, int b);
 QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b);
 // A PlaceObject2 tag putting shape id at depth with its origin at (x, y) pixels.
 QByteArray SwfPlace(int id, int depth, int x, int y);
+// A device font (DefineFont2 named name, no glyphs) and a read-only text field of the
+// given size in pixels using it, black, its characters pixelHeight high.
+QByteArray SwfDeviceText(int fontId, int textId, int width, int height, int pixelHeight, const QString &text,
+                         const QByteArray &name = "_sans");
 // A PlaceObject2 tag moving what is at depth to (x, y) pixels.
 QByteArray SwfMove(int depth, int x, int y);
 // The whole movie: header, tags, one ShowFrame per frame, End.
