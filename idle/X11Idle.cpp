@@ -16,7 +16,8 @@ X11Idle::~X11Idle()
     if (m_changedSettings)
         xcb_set_screen_saver(m_c, int16_t(m_oldTimeout), int16_t(m_oldInterval), uint8_t(m_oldBlanking),
                              uint8_t(m_oldExposures));
-    xcb_flush(m_c);
+    // A round trip, so that the server has done all this before anyone asks it after us.
+    std::free(xcb_get_screen_saver_reply(m_c, xcb_get_screen_saver(m_c), nullptr));
     delete m_notifier;
     xcb_disconnect(m_c);
 }

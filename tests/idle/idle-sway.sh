@@ -57,6 +57,7 @@ no_saver_for 8 || fail "a saver started while a window held an idle inhibitor"
 kill "$FILM"
 expect_exit "$FILM" 0 "the film window"
 saver_within 10 || fail "no saver once the film ended"
+wl_shows_within 15 640 360 "208,32,32" || fail "the saver after the film does not show: $SEEN"
 pass "an idle inhibitor holds the saver off; after it the saver starts"
 
 kill "$WATCHER_PID"
