@@ -15,17 +15,30 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t forcedEndArmed = 0;
 
 // Async-signal-safe: only writes the signal's number to the pipe. Should the event loop
-// not take it within a second (a long file operation on the GUI thread), the alarm's
-// default action ends the process anyway.
+// not take it in time (a long file operation on the GUI thread), the alarm ends the
+// process anyway; the first request starts the count, later ones do not push it back.
 extern "C" void onEndSignal(int signo)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signo);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-    ::alarm(1);
+    if (!forcedEndArmed) {
+        forcedEndArmed = 1;
+        ::alarm(Application::ForcedEndSeconds);
+    }
     errno = saved;
+}
+
+// The forced end: the event loop never took the request. Only async-signal-safe calls;
+// the copy's files stay, and the next copy that starts removes them.
+extern "C" void onForcedEnd(int)
+{
+    static const char text[] = "NUVIRA: forced end, the program did not take the request to end in time\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+    ::_exit(1);
 }
 
 } // namespace
@@ -43,7 +56,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+    loopEnded();
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) std::signal(s, SIG_DFL);
 }
 
 void Application::endOnSignals()
@@ -65,6 +79,15 @@ void Application::endOnSignals()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+    struct sigaction forced {};
+    forced.sa_handler = onForcedEnd;
+    sigemptyset(&forced.sa_mask);
+    ::sigaction(SIGALRM, &forced, nullptr);
+}
+
+void Application::loopEnded()
+{
+    ::alarm(0);
 }
 
 void Application::reportError(const std::exception_ptr &error, QWidget *owner)

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <csignal>
 #include <sys/file.h>
 #include <cerrno>
@@ -31,6 +33,37 @@ QString ensurePrivateFolder(const QString &folder)
     return dir;
 }
 
+namespace {
+// The process's own fallback folder, once made, and the shared folder it stands for.
+QString fallbackFolder;
+QString fallbackFor;
+} // namespace
+
+QString privateFolderOrFallback(const QString &shared)
+{
+    try {
+        return ensurePrivateFolder(shared);
+    } catch (const TempPathError &refused) {
+        if (fallbackFor == shared && QFileInfo(fallbackFolder).isDir()) return fallbackFolder;
+        QString name = shared;
+        while (name.endsWith('/')) name.chop(1);
+        QByteArray tmpl = QFile::encodeName(name + QStringLiteral("-XXXXXX"));
+        if (!::mkdtemp(tmpl.data()))
+            throw TempPathError(std::string(refused.what()) + "; tampoco se puede crear otra: " + std::strerror(errno));
+        fallbackFolder = ensurePrivateFolder(QFile::decodeName(tmpl));
+        fallbackFor = shared;
+        std::fprintf(stderr, "NUVIRA: %s; se usa en su lugar %s\n", refused.what(),
+                     QFile::encodeName(fallbackFolder).constData());
+        std::fflush(stderr);
+        return fallbackFolder;
+    }
+}
+
+bool isFallback(const QString &folder)
+{
+    return !fallbackFolder.isEmpty() && folder == fallbackFolder;
+}
+
 QString path()
 {
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
@@ -40,7 +73,8 @@ QString path()
         if (!base.endsWith('/')) base += '/';
         return ensurePrivateFolder(base + "nuvira/");
     }
-    return ensurePrivateFolder(QStringLiteral("/tmp/nuvira-%1/").arg(::geteuid()));
+    // /tmp is everybody's: another user may have taken our name there first.
+    return privateFolderOrFallback(QStringLiteral("/tmp/nuvira-%1/").arg(::geteuid()));
 }
 
 int createFileNoFollow(const QString &filePath)
@@ -87,6 +121,16 @@ CopyFolder::CopyFolder(const QString &base)
         throw TempPathError("No se puede crear la carpeta temporal en " + QFile::encodeName(dir).toStdString() + ": " +
                             std::strerror(errno));
     m_path = QFile::decodeName(tmpl) + QLatin1Char('/');
+    if (TempPath::isFallback(dir)) m_base = dir;
 }
 
-CopyFolder::~CopyFolder() { QDir(m_path).removeRecursively(); }
+CopyFolder::~CopyFolder() { remove(); }
+
+void CopyFolder::remove()
+{
+    if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    // A fallback folder is this process's alone: it goes too (with the music lock in it).
+    if (!m_base.isEmpty()) QDir(m_base).removeRecursively();
+    m_path.clear();
+    m_base.clear();
+}

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/Application.h"
 #include "runtime/HostWindow.h"
 #include "runtime/unithead.h"
 
@@ -34,10 +35,13 @@ int RunHosted(quint32 hostWindow, bool pane)
         QObject::connect(&host, &HostWindow::resized, &form, [&form](QSize s) { form.resize(s); });
         // exit rather than quit: quit would first ask the host window to close.
         QObject::connect(&host, &HostWindow::gone, qApp, [] { QCoreApplication::exit(0); });
+        code = form.endCode();
         if (!form.endRequested()) {
             form.show();
             code = QCoreApplication::exec();
         }
+        form.removeFiles();
+        Application::loopEnded();
         // Our window goes with the host's; detach it first so that Qt does not act on a
         // window the server already removed.
         form.hide();

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,10 +38,12 @@ private:
 
 // Copies length bytes at offset of the package into a new file of the temporary folder.
 // The kernel copies where it can; otherwise one buffer at a time.
+// On failure errno tells why, or is 0 when the package ended early.
 bool extractPiece(int in, off_t offset, off_t length, const QString &name)
 {
     Fd out(TempPath::createFileNoFollow(TempDir + name));
     if (!out.ok()) return false;
+    errno = 0;
     off_t from = offset;
     off_t left = length;
     while (left > 0) {
@@ -49,15 +52,20 @@ bool extractPiece(int in, off_t offset, off_t length, const QString &name)
             left -= n;
             continue;
         }
-        if (n == 0) return false; // the package ended early
+        if (n == 0) { // the package ended early
+            errno = 0;
+            return false;
+        }
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
         // Fallback: plain reads and writes.
         std::vector<char> buffer(std::size_t(std::min<off_t>(left, 1 << 20)));
         while (left > 0) {
             const ssize_t r = ::pread(in, buffer.data(), std::size_t(std::min<off_t>(left, off_t(buffer.size()))), from);
+            if (r == 0) errno = 0;
             if (r <= 0) return false;
             for (ssize_t done = 0; done < r;) {
                 const ssize_t w = ::write(out.get(), buffer.data() + done, std::size_t(r - done));
+                if (w == 0) errno = ENOSPC;
                 if (w <= 0) return false;
                 done += w;
             }
@@ -85,18 +93,41 @@ bool piecesFit(const package::Trailer &t, off_t trailerStart)
     return sum <= trailerStart;
 }
 
+bool fail(QString *failure, const QString &why)
+{
+    if (failure) *failure = why;
+    return false;
+}
+
+bool damaged(QString *failure, const QString &path)
+{
+    return fail(failure, QStringLiteral("%1 no lleva dentro ningún protector de pantalla completo "
+                                        "(el archivo está cortado o dañado)")
+                             .arg(path));
+}
+
+// A piece that could not be extracted: the package ended early, or the folder refused it
+// (a full disk, a link in the way).
+bool notExtracted(QString *failure, const QString &path, const QString &name)
+{
+    if (errno == 0) return damaged(failure, path);
+    return fail(failure, QStringLiteral("no se puede escribir %1: %2")
+                             .arg(TempDir + name, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 } // namespace
 
-bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
+bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media, QString *failure)
 {
     Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) return false;
+    if (!fd.ok())
+        return fail(failure, QStringLiteral("no se puede leer %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || st.st_size < package::TrailerSize) return false;
+    if (::fstat(fd.get(), &st) != 0 || st.st_size < package::TrailerSize) return damaged(failure, path);
     const off_t trailerStart = st.st_size - package::TrailerSize;
 
     package::Trailer t;
-    if (!readTrailer(fd.get(), st.st_size, t) || !piecesFit(t, trailerStart)) return false;
+    if (!readTrailer(fd.get(), st.st_size, t) || !piecesFit(t, trailerStart)) return damaged(failure, path);
 
     off_t position = trailerStart;
     if (!t.isPictures()) {
@@ -108,7 +139,7 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
         for (int i = t.fileCount - 1; i >= 0; --i) {
             position -= t.sizes[std::size_t(i)];
             if (!extractPiece(fd.get(), position, t.sizes[std::size_t(i)], MovieFileName(i)))
-                return false;
+                return notExtracted(failure, path, MovieFileName(i));
         }
         // With no movie nothing is played (a stale movie of an earlier run least of all).
         if (t.fileCount > 0) media.startMovie(TempDir + MovieFileName(0));
@@ -127,7 +158,7 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
     for (int i = t.fileCount - 1; i >= 0; --i) {
         position -= t.sizes[std::size_t(i)];
         if (!extractPiece(fd.get(), position, t.sizes[std::size_t(i)], PictureFileName(i)))
-            return false;
+            return notExtracted(failure, path, PictureFileName(i));
     }
     bool musicStarted = true;
     if (t.hasMusic()) {
@@ -137,7 +168,7 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media)
             const std::uint8_t kind = t.musicKinds[std::size_t(j)];
             if (*package::MusicExtension(kind) == 0) continue; // unknown kind: skipped
             if (!extractPiece(fd.get(), position, size, MusicFileName(j, kind)))
-                return false;
+                return notExtracted(failure, path, MusicFileName(j, kind));
         }
         // Music that cannot start (no sound device, a damaged track) makes the result
         // false, but the slideshow's own settings are still read: a silent show keeps its

@@ -33,5 +33,8 @@ QString MovieFileName(int i);
 QString MusicFileName(int i, std::uint8_t kind);
 
 // Returns true when loading ran to its end, false when an error stopped it; what was
-// loaded before the error stays in place.
-bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media);
+// loaded before the error stays in place. A package stopped before all its pieces were
+// extracted sets *failure to the cause, in words for the user; music that cannot start
+// returns false but leaves *failure empty: every setting is read and the show can play
+// in silence.
+bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media, QString *failure = nullptr);

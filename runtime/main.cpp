@@ -18,11 +18,20 @@ int main(int argc, char **argv)
     const ModeChoice choice = ChooseMode(args, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
     Application app(argc, argv);
 
+    // Once a mode's event loop has quit, nothing may end the program by force any more
+    // (a signal's request to end has been taken); the modes with extracted files remove
+    // them before that, as the first thing after their loop.
     switch (choice.mode) {
-    case RunMode::Preview:
-        return RunPreview(choice.previewHost);
-    case RunMode::Configure:
-        return RunConfigure();
+    case RunMode::Preview: {
+        const int code = RunPreview(choice.previewHost);
+        Application::loopEnded();
+        return code;
+    }
+    case RunMode::Configure: {
+        const int code = RunConfigure();
+        Application::loopEnded();
+        return code;
+    }
     case RunMode::Hosted: {
         // No window of our own may appear over the daemon's: messages go to standard error.
         StderrMessageService messages(TForm1::title().trimmed());
@@ -42,6 +51,12 @@ int main(int argc, char **argv)
 
     QCoreApplication::setApplicationName(TForm1::title());
     TForm1 form;
-    form.showCoveringScreen();
-    return app.exec();
+    int code = form.endCode();
+    if (!form.endRequested()) { // a package that cannot be shown has said so already
+        form.showCoveringScreen();
+        code = app.exec();
+    }
+    form.removeFiles();
+    Application::loopEnded();
+    return code;
 }

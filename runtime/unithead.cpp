@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <unistd.h>
 
 #include "effects/EffectPrimitives.h"
@@ -75,6 +76,11 @@ TForm1::TForm1(const QString &packagePath, ShowPlace place)
     SlidingTimer->setInterval(1000);
     connect(SlidingTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { SlidingTimerTimer(); }); });
 
+    // Tries the music lock while another copy holds it, a few times a second.
+    m_musicRetry = new QTimer(this);
+    m_musicRetry->setInterval(250);
+    connect(m_musicRetry, &QTimer::timeout, this, [this] { RunGuarded([this] { musicRetryTimer(); }); });
+
     FormCreate();
 }
 
@@ -92,22 +98,28 @@ void TForm1::FormCreate()
     // One process-wide generator serves the effects and the choice of the next effect.
     RandSeed.store(quint32(QDateTime::currentMSecsSinceEpoch()));
     EffectCount = 0;
+    QString failure;
     try {
         // A folder of this copy's own, so that copies running at once never share files.
-        m_copyFolder = std::make_unique<CopyFolder>(TempPath::path());
+        const QString base = TempPath::path();
+        m_copyFolder = std::make_unique<CopyFolder>(base);
         TempDir = m_copyFolder->path();
+        m_musicLockFile = base + QStringLiteral("music.lock");
     } catch (const TempPathError &e) {
-        // Without a private folder nothing can be extracted, so nothing can be shown:
-        // after the message the program ends.
+        // Without a private folder nothing can be extracted, so nothing can be shown.
         TempDir.clear();
-        MessageService::message(QString::fromUtf8(e.what()));
-        endShow();
+        failure = QString::fromUtf8(e.what());
     }
     if (!hosted()) { // inside a daemon's window the daemon alone decides when the show ends
         qApp->installEventFilter(this);
         m_filterInstalled = true;
     }
-    if (!TempDir.isEmpty()) LoadPackage(m_packagePath, *this, *this);
+    if (!TempDir.isEmpty()) {
+        LoadPackage(m_packagePath, *this, *this, &failure);
+        if (failure.isEmpty() && FileCount <= 0 && !m_endRequested)
+            failure = QStringLiteral("%1 no lleva ninguna imagen ni película").arg(m_packagePath);
+    }
+    if (!failure.isEmpty()) cannotLoad(failure);
     if (SaverKind == QLatin1String("flash"))
         NextItem = FileCount > 1 ? 1 : 0;
     else
@@ -116,6 +128,7 @@ void TForm1::FormCreate()
     IdleTicks = 100;
     mpBack->setNotify(true);
     SimulatingKey = false;
+    if (!failure.isEmpty()) return; // nothing to show: the program ends
     if (!hosted()) Taskbar::hide();
     SlidingTimer->start();
 }
@@ -182,12 +195,31 @@ void TForm1::startMusic(const QString &path)
 {
     // One copy at a time plays the music, and never one in a preview pane.
     if (m_place == ShowPlace::DaemonPane) return;
-    if (m_place == ShowPlace::DaemonScreen) {
-        if (m_musicLock < 0) m_musicLock = TempPath::tryLock(TempPath::path() + QStringLiteral("music.lock"));
-        if (m_musicLock < 0) return;
+    if (m_place == ShowPlace::DaemonScreen && !takeMusicLock()) {
+        // Another copy plays it; the first to try once it has ended takes over.
+        m_waitingMusic = path;
+        m_musicRetry->start();
+        return;
     }
     mpBack->setFileName(path);
     mpBack->Open();
+    mpBack->Play();
+}
+
+bool TForm1::takeMusicLock()
+{
+    if (m_musicLock < 0 && !m_musicLockFile.isEmpty()) m_musicLock = TempPath::tryLock(m_musicLockFile);
+    return m_musicLock >= 0;
+}
+
+void TForm1::musicRetryTimer()
+{
+    if (!takeMusicLock()) return;
+    m_musicRetry->stop();
+    const QString path = std::exchange(m_waitingMusic, QString());
+    MusicIndex = 0;
+    mpBack->setFileName(path);
+    mpBack->Open(); // a refused file leaves the handler; the application reports it
     mpBack->Play();
 }
 
@@ -210,16 +242,35 @@ void TForm1::effectError()
 {
     MessageService::message(
         QStringLiteral("Error al cargar efectos, crealo otra vez este proyector de pantalla   !"));
-    endShow();
+    endShow(0);
 }
 
-void TForm1::endShow()
+void TForm1::cannotLoad(const QString &cause)
+{
+    // Nothing can be shown: no window that nobody can close, no half of the pictures left.
+    SlidingTimer->stop();
+    mpBack->Close();
+    FileCount = 0;
+    MusicCount = 0;
+    removeFiles();
+    MessageService::message(QStringLiteral("No se puede abrir el protector de pantalla: %1").arg(cause));
+    endShow(1);
+}
+
+void TForm1::endShow(int code)
 {
     // The request takes effect once start-up has returned to the event loop.
     m_endRequested = true;
+    m_endCode = code;
     // exit rather than quit: quit first asks every top-level window to close, and a
     // daemon's window, which holds ours, is not ours to close.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+void TForm1::removeFiles()
+{
+    m_musicRetry->stop();
+    if (m_copyFolder) m_copyFolder->remove();
 }
 
 // ---- the slideshow and the Flash movies ------------------------------------------------

@@ -72,8 +72,15 @@ public:
 
     // True once FormClose ran.
     bool formClosed() const { return m_closed; }
-    // True once the loader asked the application to end (no usable effect).
+    // True once start-up asked the application to end: no usable effect, or a package
+    // that cannot be loaded (then said in a message box, or one line on standard error
+    // in a daemon's window). endCode(): the exit status asked for, 1 for a package that
+    // cannot be loaded.
     bool endRequested() const { return m_endRequested; }
+    int endCode() const { return m_endCode; }
+    // Removes this copy's extracted files now; called first thing once the event loop has
+    // quit, before anything slow.
+    void removeFiles();
 
     // PackageMedia: what the loader asks of the players and the pointer.
     void hideFlashPlayer() override;
@@ -99,10 +106,20 @@ private:
     ShowPlace m_place;
     std::unique_ptr<CopyFolder> m_copyFolder;
     int m_musicLock = -1;
+    QString m_musicLockFile; // shared by the copies of one user
     QList<ScreenCover *> m_covers;
     bool m_closed = false;
     bool m_endRequested = false;
-    void endShow(); // ends the program once start-up is over
+    int m_endCode = 0;
+    void endShow(int code); // ends the program once start-up is over
+    // Says why the package cannot be shown, removes what was extracted and ends.
+    void cannotLoad(const QString &cause);
+    // Takes the music lock of all copies in a daemon's screens, unless this copy holds it
+    // already; false while another copy holds it.
+    bool takeMusicLock();
+    void musicRetryTimer();
+    QTimer *m_musicRetry = nullptr;
+    QString m_waitingMusic; // the track that starts once this copy takes the lock
     bool m_filterInstalled = false;
     // The key event last handed to FormKeyDown and the widget it was aimed at: a key a
     // child ignores travels up to its parents as the same event, and must count once.

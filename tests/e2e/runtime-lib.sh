@@ -265,6 +265,18 @@ swf() {
   printf "$out" >"$path"
 }
 
+# e2e_in_private_mounts ARGS...: runs the calling script again, with the same arguments,
+# in a mount namespace of its own, so that what it mounts (a small tmpfs, a private /tmp)
+# goes away with it and nobody else sees it. Exits with E2E_SKIP when that is not allowed.
+e2e_in_private_mounts() {
+  [ -n "${NUVIRA_E2E_PRIVATE_MOUNTS:-}" ] && return 0
+  if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "skipped: no mount namespace of our own here (needs root or user namespaces)"
+    exit "$E2E_SKIP"
+  fi
+  NUVIRA_E2E_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+}
+
 # end_status PID SECONDS: waits up to SECONDS for the started process to end and sets
 # STATUS to its exit status (128 + n for a signal); false when it is still running.
 end_status() {
@@ -279,4 +291,28 @@ end_status() {
     sleep 0.1
   done
   return 1
+}
+
+# busy_loops N: starts N busy loops at normal priority, their ids in BUSY_PIDS (also in
+# PIDS, so that e2e_cleanup ends them).
+busy_loops() {
+  BUSY_PIDS=()
+  for _ in $(seq "$1"); do
+    ( while :; do :; done ) &
+    BUSY_PIDS+=("$!")
+    PIDS+=("$!")
+  done
+}
+
+# lock_holder FILE: the process that holds the flock on FILE (from /proc/locks); empty
+# when nobody does.
+lock_holder() {
+  local inode
+  inode=$(stat -c %i "$1" 2>/dev/null) || return 0
+  awk -v ino="$inode" '$2 == "FLOCK" { split($6, f, ":"); if (f[3] == ino) print $5 }' /proc/locks | head -1
+}
+
+# has_open PID NAME: the process has a file whose name ends with NAME open.
+has_open() {
+  ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "$2\$"
 }

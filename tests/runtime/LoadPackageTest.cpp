@@ -4,6 +4,7 @@
 #include "package/PackageFormat.h"
 #include "tests/support/TestMedia.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstring>
 #include <sys/stat.h>
@@ -263,4 +264,99 @@ TEST(TempPath, PrivateFolderIsCheckedAndCreated)
     qputenv("XDG_RUNTIME_DIR", "relative/run");
     EXPECT_EQ(TempPath::path(), QStringLiteral("/tmp/nuvira-%1/").arg(::geteuid()));
     if (saved.isEmpty()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST_F(LoadPackageTest, AStoppedLoadNamesItsCauseMusicThatCannotStartDoesNot)
+{
+    const QByteArray p(10, 'p'), mp3(20, 'm');
+    const QByteArray good = assemble({mp3, p}, pictureTrailer({p}, {mp3}, {'1'}, 3, {2}));
+    QString why;
+    EXPECT_TRUE(LoadPackage(write(good), state, media, &why));
+    EXPECT_EQ(why, QString());
+
+    // The show can play in silence: no cause.
+    media.refuseMusic = true;
+    EXPECT_FALSE(LoadPackage(write(good), state, media, &why));
+    EXPECT_EQ(why, QString());
+    media.refuseMusic = false;
+
+    struct Case {
+        const char *what;
+        QString package;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"missing file", work.filePath("missing.scr"), "no se puede leer " + work.filePath("missing.scr")},
+        {"shorter than a trailer", write(QByteArray(599, '\x0e'), "short.scr"), "cortado o dañado"},
+        {"cut off inside its pieces", write(good.right(620), "cut.scr"), "cortado o dañado"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        why.clear();
+        EXPECT_FALSE(LoadPackage(c.package, state, media, &why));
+        EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+    }
+
+    // A piece that the folder refuses names the file and the reason.
+    ASSERT_TRUE(QFile::remove(TempDir + "fpics0.jpg"));
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(TempDir + "fpics0.jpg").constData()), 0);
+    why.clear();
+    EXPECT_FALSE(LoadPackage(write(good), state, media, &why));
+    EXPECT_TRUE(why.startsWith("no se puede escribir " + TempDir + "fpics0.jpg: ")) << why.toStdString();
+}
+
+TEST(TempPath, ARefusedSharedFolderGivesWayToAFreshOneOfOurOwn)
+{
+    QTemporaryDir work;
+    // Someone else took our name first, with a link to a folder of theirs.
+    const QString shared = work.filePath("nuvira-7/");
+    ASSERT_EQ(::symlink(QFile::encodeName(work.path()).constData(), QFile::encodeName(shared.chopped(1)).constData()), 0);
+
+    ::testing::internal::CaptureStderr();
+    const QString own = TempPath::privateFolderOrFallback(shared);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(own.startsWith(work.filePath("nuvira-7-"))) << own.toStdString();
+    EXPECT_TRUE(own.endsWith('/'));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own.chopped(1)).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_TRUE(TempPath::isFallback(own));
+    EXPECT_NE(said.find("enlace"), std::string::npos) << said;
+    EXPECT_NE(said.find(QFile::encodeName(own).toStdString()), std::string::npos) << said;
+
+    // The same folder for the rest of the process, said once.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(TempPath::privateFolderOrFallback(shared), own);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // A copy's folder in it takes the fallback folder with it.
+    {
+        CopyFolder copy(own);
+        EXPECT_TRUE(QFileInfo(copy.path()).isDir());
+        const int lock = TempPath::tryLock(own + "music.lock");
+        ASSERT_GE(lock, 0);
+        ::close(lock);
+    }
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo(shared.chopped(1)).isSymLink()) << "what another user made is left alone";
+
+    // A folder of another user likewise.
+    if (::geteuid() == 0) {
+        const QString theirs = work.filePath("theirs/");
+        ASSERT_TRUE(QDir().mkdir(theirs));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        ::testing::internal::CaptureStderr();
+        const QString other = TempPath::privateFolderOrFallback(theirs);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(other.startsWith(work.filePath("theirs-"))) << other.toStdString();
+        EXPECT_NE(told.find("pertenece a otro usuario"), std::string::npos) << told;
+        QDir(other).removeRecursively();
+    }
+
+    // A folder that is fine is used as it is, and is no fallback.
+    const QString fine = TempPath::privateFolderOrFallback(work.filePath("fine"));
+    EXPECT_EQ(fine, work.filePath("fine/"));
+    EXPECT_FALSE(TempPath::isFallback(fine));
 }

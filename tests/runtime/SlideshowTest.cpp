@@ -170,17 +170,46 @@ TEST_F(Slideshow, AnErrorNeverLeavesTheTimersSignalConnection)
     EXPECT_EQ(f->NextItem, 1);
 }
 
-TEST_F(Slideshow, EmptyOrUnreadablePackageLeavesTheWindowBlack)
+TEST_F(Slideshow, APackageThatCannotBeLoadedIsReportedThenEndsTheProgram)
 {
-    const QString bad = env.dir() + "/bad.scr";
-    ASSERT_TRUE(testmedia::WriteFile(bad, QByteArray(700, '\x0e'))); // picture type, absurd counts
-    TForm1 f(bad);
-    f.SlidingTimer->stop();
-    EXPECT_EQ(f.FileCount, 0);
-    EXPECT_EQ(f.QuitMode, 0);
-    for (int i = 0; i < 3; ++i) f.SlidingTimerTimer();
-    EXPECT_FALSE(f.ImageShow1->Busy());
-    EXPECT_TRUE(f.ImageShow1->Picture().isNull());
+    auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray good = bytesOf(PicturePackage(env.dir(), {Jpeg({80, 60}, Qt::red)}, PictureOptions{}));
+    ASSERT_FALSE(good.isEmpty());
+    PictureOptions noPictures;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *cause; // a word of the cause that the message names
+    };
+    const Case cases[] = {
+        {"absurd counts", QByteArray(700, '\x0e'), "cortado o dañado"},
+        {"cut off before its trailer", good.left(good.size() - 300), "cortado o dañado"},
+        {"no pictures at all", bytesOf(PicturePackage(env.dir(), {}, noPictures, "empty.scr")),
+         "ninguna imagen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.messages.calls.clear();
+        const QString bad = env.dir() + "/bad.scr";
+        ASSERT_TRUE(testmedia::WriteFile(bad, c.bytes));
+        TForm1 f(bad);
+        ASSERT_EQ(env.messages.calls.size(), 1u);
+        const QString text = env.messages.calls[0].text;
+        EXPECT_TRUE(text.startsWith("No se puede abrir el protector de pantalla: ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.cause))) << text.toStdString();
+        EXPECT_TRUE(f.endRequested());
+        EXPECT_EQ(f.endCode(), 1);
+        EXPECT_FALSE(f.SlidingTimer->isActive());
+        // Nothing of this copy stays behind.
+        EXPECT_TRUE(QDir(env.tempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        // The window stays black and nothing plays, should it ever be ticked.
+        for (int i = 0; i < 3; ++i) f.SlidingTimerTimer();
+        EXPECT_FALSE(f.ImageShow1->Busy());
+        EXPECT_TRUE(f.ImageShow1->Picture().isNull());
+    }
 }
 
 TEST_F(Slideshow, ARefusedTemporaryFolderIsReportedThenEndsTheProgram)
