@@ -242,3 +242,9 @@ private:
     int m_sourceRowChanges = 0, m_sourceRowChangesAtPress = 0;
     int m_effectRowChanges = 0, m_effectRowChangesAtPress = 0;
 };
+
+struct DesktopSession;
+// What "Instalarlo" says (in Spanish) when the idle watcher runs the saver: that it is
+// running and starts at login, the line sway users must add (from changes, what
+// InstallSaver returned), and on GNOME that GNOME blanks and locks after its own delay.
+QString IdleInstallMessage(const DesktopSession &session, const QStringList &changes);

@@ -4,8 +4,10 @@
 
 const char *const IdleUsage =
     "usage: nuvira-idle [--delay SECONDS] [--replace] SAVER\n"
+    "       nuvira-idle --stop\n"
     "  starts SAVER (a NUVIRA screensaver) full screen after SECONDS of idleness and ends it\n"
-    "  when the user is back; --replace ends a copy of nuvira-idle already running.\n";
+    "  when the user is back; --replace ends a copy of nuvira-idle already running;\n"
+    "  --stop ends it and starts nothing.\n";
 
 namespace {
 constexpr int TenMinutes = 600;
@@ -18,6 +20,8 @@ QString ParseIdleOptions(const QStringList &args, IdleOptions &o)
         const QString &a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
+        } else if (a == QLatin1String("--stop")) {
+            o.stop = true;
         } else if (a == QLatin1String("--replace")) {
             o.replace = true;
         } else if (a == QLatin1String("--delay") || a.startsWith(QLatin1String("--delay="))) {
@@ -44,7 +48,8 @@ QString ParseIdleOptions(const QStringList &args, IdleOptions &o)
             return QStringLiteral("one saver only");
         }
     }
-    if (o.saver.isEmpty() && !o.help) return QStringLiteral("no saver given");
+    if (o.stop && !o.saver.isEmpty()) return QStringLiteral("--stop takes no saver");
+    if (o.saver.isEmpty() && !o.help && !o.stop) return QStringLiteral("no saver given");
     return {};
 }
 

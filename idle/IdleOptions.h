@@ -1,5 +1,5 @@
 #pragma once
-// The command line of nuvira-idle: [--delay SECONDS] [--replace] SAVER.
+// The command line of nuvira-idle: [--delay SECONDS] [--replace] SAVER, or --stop.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,6 +7,7 @@
 struct IdleOptions {
     std::optional<int> delaySeconds; // --delay, when given
     bool replace = false;            // --replace: take over from a running copy
+    bool stop = false;               // --stop: end the running copy, and nothing else
     bool help = false;
     QString saver;
 };

@@ -146,6 +146,13 @@ int main(int argc, char **argv)
         std::fputs(IdleUsage, stdout);
         return 0;
     }
+    if (o.stop) {
+        // Takes the lock over from a running copy, and lets it go.
+        const int lock = takeLock(true);
+        if (lock < 0) return 1;
+        close(lock);
+        return 0;
+    }
     const QFileInfo saver(o.saver);
     if (!saver.isFile() || !saver.isExecutable()) {
         say(QStringLiteral("%1 is not a screensaver that can run").arg(o.saver));

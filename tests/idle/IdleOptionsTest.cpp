@@ -43,6 +43,11 @@ TEST(IdleOptions, CommandLinesAreReadOrRefusedWithTheReason)
         }
         EXPECT_EQ(o.replace, c.replace) << what;
     }
+    IdleOptions stop;
+    EXPECT_TRUE(ParseIdleOptions({"--stop"}, stop).isEmpty());
+    EXPECT_TRUE(stop.stop);
+    IdleOptions stopWithSaver;
+    EXPECT_EQ(ParseIdleOptions({"--stop", "a"}, stopWithSaver), "--stop takes no saver");
     IdleOptions help;
     EXPECT_TRUE(ParseIdleOptions({"--help"}, help).isEmpty());
     EXPECT_TRUE(help.help);
