@@ -5,7 +5,8 @@
 //     player's window holds on Wayland) until SIGTERM.
 //   idle-helper wayland-pointer [DX DY]...: a virtual pointer (wlroots' protocol; a headless
 //     compositor has no pointer device) that moves by each DX DY in turn, 100 ms apart; or
-//     with "move-to X Y W H", to that absolute place; or "press BUTTON" (a click).
+//     with "move-to X Y W H", to that absolute place; or "press BUTTON" (a click); with
+//     "hold" last, the pointer stays (and shows) until SIGTERM.
 // Each prints "ready" once in place and ends with status 0.
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "virtual-pointer-client-protocol.h"
@@ -179,6 +180,8 @@ int waylandPointer(int argc, char **argv)
     zwlr_virtual_pointer_v1 *p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointerManager, g.seat);
     wl_display_roundtrip(d);
     uint32_t t = 1;
+    const bool hold = argc > 0 && !std::strcmp(argv[argc - 1], "hold");
+    if (hold) --argc;
     for (int i = 0; i < argc;) {
         usleep(100 * 1000);
         if (!std::strcmp(argv[i], "move-to") && i + 4 < argc) {
@@ -202,6 +205,14 @@ int waylandPointer(int argc, char **argv)
         wl_display_roundtrip(d);
     }
     ready();
+    if (hold) {
+        installTerm();
+        pollfd pfd{wl_display_get_fd(d), POLLIN, 0};
+        while (!ending) {
+            wl_display_flush(d);
+            if (poll(&pfd, 1, 200) > 0 && wl_display_dispatch(d) < 0) break;
+        }
+    }
     wl_display_disconnect(d);
     return 0;
 }
