@@ -95,3 +95,27 @@ q=5; saver_on "$USER_HOME/q5.scr"
 click; stays "a click"; key; stays "a key"; move 300 0; move 0 200; move 100 100; move 50 50; stays "pointer moves"
 altf4; closes "Alt+F4"
 pass "each quit rule closes on its own input and on nothing else, as on X11"
+
+# Two outputs: both covered, and both go on changing pictures (red, blue, red...).
+sway_second_output || fail "sway did not add a second output"
+"$BUILD" --screen 1280x720 --quit 5 --delay 2 --effects 1 -o "$USER_HOME/two.scr" "$WORK/red.jpg" "$WORK/blue.jpg" >/dev/null
+user_file "$USER_HOME/two.scr"
+q=5; saver_on "$USER_HOME/two.scr"
+declare -A seen=()
+end=$(( $(date +%s) + 20 ))
+while [ "$(date +%s)" -lt "$end" ]; do
+  "${WL[@]}" grim "$USER_HOME/shot.png"
+  for at in "640,360 first" "1792,384 second"; do
+    read -r xy name <<<"$at"
+    c=$(convert "$USER_HOME/shot.png" -format "%[fx:int(255*p{$xy}.r)],%[fx:int(255*p{$xy}.g)],%[fx:int(255*p{$xy}.b)]" info:)
+    near "$c" "208,32,32" && seen[$name-red]=1
+    near "$c" "32,32,208" && seen[$name-blue]=1
+  done
+  [ ${#seen[@]} -eq 4 ] && break
+  sleep 0.3
+done
+cp "$USER_HOME/shot.png" "$WORK/two-outputs.png"   # kept with KEEP_E2E=1
+[ ${#seen[@]} -eq 4 ] || fail "in 20 s the outputs showed only: ${!seen[*]}"
+pass "both outputs are covered and both change pictures"
+kill "$SAVER_PID"
+expect_exit "$SAVER_PID" 0 "the two-output saver"
