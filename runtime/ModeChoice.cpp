@@ -56,7 +56,7 @@ bool QtWaylandInstalled()
 
 bool IsPreviewPane(bool namedOnCommandLine, QSize hostSize)
 {
-    return namedOnCommandLine || hostSize.width() < 640 || hostSize.height() < 480;
+    return namedOnCommandLine || hostSize.width() < 512 || hostSize.height() < 400;
 }
 
 std::optional<quint32> ParseWindowId(const QString &text)

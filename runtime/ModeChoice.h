@@ -27,7 +27,7 @@ struct ModeChoice {
 ModeChoice ChooseMode(const QStringList &args, const QString &daemonWindow = {});
 
 // Whether a daemon's window is a settings preview rather than a screen: named on the
-// command line (--window-id), or smaller than any screen (under 640 x 480; mate's preview,
+// command line (--window-id), or smaller than any screen (under 512 x 400; mate's preview,
 // 480 x 300, comes through XSCREENSAVER_WINDOW like a screen). A preview plays no music.
 bool IsPreviewPane(bool namedOnCommandLine, QSize hostSize);
 

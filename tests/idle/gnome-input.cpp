@@ -3,13 +3,17 @@
 // it, so one run does it all:
 //   gnome-input move DX DY | key KEYCODE ...   (evdev key codes; each key pressed and released)
 // Prints "done" and ends with status 0; says what failed and ends with 1.
+//   gnome-input inhibit: what a film player does: asks org.gnome.SessionManager to inhibit
+//     idleness (flag 8) and holds it until SIGTERM; prints "ready", ends with status 0.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QThread>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -30,12 +34,37 @@ bool call(const QString &path, const QString &interface, const QString &method, 
     return true;
 }
 
+volatile std::sig_atomic_t ending = 0;
+void onTerm(int) { ending = 1; }
+
+int inhibit(QCoreApplication &app)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
+                                                    QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"));
+    m.setArguments({QStringLiteral("film"), 0u, QStringLiteral("playing a film"), 8u});
+    const QDBusMessage r = QDBusConnection::sessionBus().call(m);
+    if (r.type() == QDBusMessage::ErrorMessage) {
+        std::fprintf(stderr, "gnome-input: Inhibit: %s\n", qPrintable(r.errorMessage()));
+        return 1;
+    }
+    std::signal(SIGTERM, onTerm);
+    std::puts("ready");
+    std::fflush(stdout);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+        if (ending) QCoreApplication::exit(0);
+    });
+    poll.start(100);
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("inhibit")) return inhibit(app);
     QDBusMessage created;
     if (!call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession"), {}, &created))
         return 1;

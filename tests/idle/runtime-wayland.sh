@@ -61,6 +61,25 @@ pass "the pointer is hidden over the show"
 kill "$POINTER"
 expect_exit "$POINTER" 0 "the virtual pointer"
 
+# A daemon may end a saver while it still connects to the compositor: it ends with status 0.
+# The moment Qt loads its Wayland platform (it shows in the process's memory map) is in
+# the middle of that; the saver is ended then, and at moments after it.
+for wait_ms in 0 50 150 300 600; do
+  "${WL[@]}" "$USER_HOME/q5.scr" >"$WORK/saver.out" 2>"$WORK/saver.err" &
+  EARLY=$!
+  check_started "$EARLY"
+  for _ in $(seq 1000); do
+    grep -q libqwayland "/proc/$EARLY/maps" 2>/dev/null && break
+    sleep 0.002
+  done
+  grep -q libqwayland "/proc/$EARLY/maps" 2>/dev/null || fail "the saver never loaded Qt's Wayland platform"
+  sleep "0.$(printf '%03d' "$wait_ms")"
+  kill "$EARLY"
+  end_status "$EARLY" 25 || fail "a saver ended $wait_ms ms after its start did not end"
+  [ "$STATUS" -eq 0 ] || fail "a saver ended $wait_ms ms after loading the Wayland platform ended with $(how_ended "$STATUS")"
+done
+pass "a saver ended while it connects to the compositor, or at any moment after, ends with status 0"
+
 # A keyboard stays present, as in a real session: a virtual keyboard that appears with its
 # first key loses that key.
 "${WL[@]}" wtype -s 3600000 &

@@ -185,8 +185,8 @@ TEST(HostedShow, APreviewPaneIsNamedOnTheCommandLineOrSmallerThanAnyScreen)
         QSize size;
         bool pane;
     };
-    for (const Case &c : {Case{false, {1920, 1080}, false}, Case{false, {640, 480}, false}, Case{false, {1024, 768}, false},
-                          Case{false, {480, 300}, true}, Case{false, {725, 407}, true}, Case{false, {639, 1000}, true},
-                          Case{true, {1920, 1080}, true}})
+    for (const Case &c : {Case{false, {1920, 1080}, false}, Case{false, {640, 480}, false}, Case{false, {600, 480}, false},
+                          Case{false, {512, 400}, false}, Case{false, {480, 300}, true}, Case{false, {511, 1000}, true},
+                          Case{false, {1000, 399}, true}, Case{true, {1920, 1080}, true}, Case{true, {725, 407}, true}})
         EXPECT_EQ(IsPreviewPane(c.named, c.size), c.pane) << c.named << " " << c.size.width() << "x" << c.size.height();
 }
