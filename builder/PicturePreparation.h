@@ -21,10 +21,16 @@ struct MaskOption {
 enum class PictureKind { Unsupported, Bmp, Jpeg, Gif };
 PictureKind PictureKindOf(const QString &path);
 
-// Replaces the picture by its screen canvas (integer arithmetic, plain stretch). A
-// picture of another format than RGB32 is converted row by row as it is drawn, never
-// copied whole.
-void FitToScreen(QImage &picture, QSize screen);
+// The size a picture takes on the screen: its own when it fits, else shrunk keeping its
+// proportions until it does (integer arithmetic, never enlarged).
+QSize FittedSize(QSize picture, QSize screen);
+// Replaces the picture by its screen canvas: black, with the picture at its fitted size
+// in the middle. A picture that fits is copied pixel for pixel; a larger one is reduced
+// by a Lanczos filter over the whole reduction, so fine detail comes out smooth rather
+// than aliased. original, when given, is the size the picture stands for (a JPEG decoded
+// at a reduced scale) and decides the fitted size. A picture of another format than
+// RGB32 is converted row by row as it is drawn, never copied whole.
+void FitToScreen(QImage &picture, QSize screen, QSize original = {});
 // Darkens the picture by the luminance of the mask picture, stretched to its size.
 void ApplyMask(QImage &picture, const QImage &mask);
 

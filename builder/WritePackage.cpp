@@ -6,8 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QThread>
+
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +85,104 @@ BuildOutcome copyFailure(const QFileDevice &out, const QString &source, int writ
     return BuildOutcome::fail(Failure::UnreadableSource, source, QStringLiteral("cannot read the file"));
 }
 
+// One prepared picture: its JPEG, or why it could not be prepared.
+struct Prepared {
+    QByteArray jpeg;
+    BuildOutcome outcome;
+};
+
+Prepared prepareOne(const QString &source, const PackageSettings &settings)
+{
+    try {
+        return {PreparePicture(source, settings.screen, settings.mask), {}};
+    } catch (const UnsupportedPicture &e) {
+        return {{}, BuildOutcome::fail(Failure::UnsupportedPicture, source, QString::fromUtf8(e.what()))};
+    } catch (const std::exception &e) {
+        return {{}, BuildOutcome::fail(Failure::BadPicture, source, QString::fromUtf8(e.what()))};
+    }
+}
+
+// At most this many workers, whatever the number of cores: each holds one decoded
+// picture (up to PictureMemoryBudget) while it works.
+constexpr int MaxPreparationThreads = 4;
+
+// Prepares the pictures on a few worker threads, one picture a worker at a time, taken in
+// order; the writer takes the results in order. Workers run at most `ahead` pictures
+// beyond the one the writer waits for, so finished JPEGs do not pile up either. A worker
+// reads the cancel flag before each picture; the destructor stops and joins them all.
+class PreparationPool {
+public:
+    PreparationPool(const QStringList &sources, const PackageSettings &settings, const std::atomic<bool> *cancel)
+        : m_sources(sources), m_settings(settings), m_cancel(cancel), m_results(std::size_t(sources.size()))
+    {
+        const int threads = std::clamp(QThread::idealThreadCount(), 1, std::min<int>(MaxPreparationThreads, int(sources.size())));
+        m_ahead = 2 * threads;
+        for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { work(); });
+    }
+    ~PreparationPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_workers) t.join();
+    }
+    PreparationPool(const PreparationPool &) = delete;
+    PreparationPool &operator=(const PreparationPool &) = delete;
+
+    // Waits for picture k, the one after the last taken, and hands it over; nullopt when
+    // it was not started because the build is cancelled.
+    std::optional<Prepared> take(int k)
+    {
+        std::unique_lock lock(m_mutex);
+        m_taken = k;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_results[std::size_t(k)].has_value() || skipped(k); });
+        if (!m_results[std::size_t(k)]) return std::nullopt;
+        Prepared p = std::move(*m_results[std::size_t(k)]);
+        m_results[std::size_t(k)].reset();
+        return p;
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            int k;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || (m_next < int(m_results.size()) && m_next <= m_taken + m_ahead); });
+                if (m_stop) return;
+                k = m_next++;
+                if (m_cancel && m_cancel->load()) {
+                    m_cancelledFrom = std::min(m_cancelledFrom, k);
+                    m_changed.notify_all();
+                    continue;
+                }
+            }
+            Prepared p = prepareOne(m_sources[k], m_settings);
+            {
+                std::lock_guard lock(m_mutex);
+                m_results[std::size_t(k)] = std::move(p);
+            }
+            m_changed.notify_all();
+        }
+    }
+    bool skipped(int k) const { return k >= m_cancelledFrom; }
+
+    const QStringList &m_sources;
+    const PackageSettings &m_settings;
+    const std::atomic<bool> *m_cancel;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<Prepared>> m_results;
+    int m_next = 0, m_taken = 0, m_ahead = 1;
+    int m_cancelledFrom = std::numeric_limits<int>::max();
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
 BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const PackageSettings &settings,
@@ -116,17 +222,15 @@ BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const
         total += size;
         musicSizes.push_back(std::int32_t(size));
     }
+    std::optional<PreparationPool> pool;
+    if (!sourceList.isEmpty()) pool.emplace(sourceList, settings, cancel);
     for (int k = 0; k < sourceList.size(); ++k) {
         if (cancel && cancel->load()) return BuildOutcome::fail(Failure::Cancelled);
         if (progress) progress(k, int(sourceList.size()));
-        QByteArray jpeg;
-        try {
-            jpeg = PreparePicture(sourceList[k], settings.screen, settings.mask);
-        } catch (const UnsupportedPicture &e) {
-            return BuildOutcome::fail(Failure::UnsupportedPicture, sourceList[k], QString::fromUtf8(e.what()));
-        } catch (const std::exception &e) {
-            return BuildOutcome::fail(Failure::BadPicture, sourceList[k], QString::fromUtf8(e.what()));
-        }
+        std::optional<Prepared> prepared = pool->take(k);
+        if (!prepared) return BuildOutcome::fail(Failure::Cancelled);
+        if (!prepared->outcome) return prepared->outcome;
+        const QByteArray &jpeg = prepared->jpeg;
         if (out.write(jpeg) != jpeg.size()) return WriteFailure(Failure::WriteFailed, out, out.fileName(), errno);
         if (!record(jpeg.size())) return BuildOutcome::fail(Failure::WriteFailed, out.fileName(), out.errorString());
     }

@@ -27,7 +27,10 @@ struct PackageSettings {
     QSize screen;             // W x H of the prepared pictures
 };
 
-// Called before picture k (0-based) of n is prepared, so a window can show progress.
+// Called before picture k (0-based) of n is stored, in order, on the thread that writes
+// the package, so a window can show progress. The pictures themselves are prepared on a
+// few worker threads (as many as cores, at most four), a few pictures ahead of the one
+// being stored.
 using PackageProgress = std::function<void(int k, int n)>;
 
 // Why the lists cannot be stored in one package (more than 100 pieces, more than 58 music
@@ -36,7 +39,8 @@ QString PackageLimitProblem(const QStringList &sourceList, const PackageSettings
 
 // Appends the pieces and the trailer to out, which is open for writing and holds the
 // runtime. Lists beyond the format's limits are refused before anything is written.
-// cancel, when given, is read before each picture. Shows nothing: the outcome says what
+// cancel, when given, is read before each picture is stored and before a worker starts
+// one. Shows nothing: the outcome says what
 // failed, on which file, and why.
 BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const PackageSettings &settings,
                           const PackageProgress &progress = {}, const std::atomic<bool> *cancel = nullptr);

@@ -5,6 +5,7 @@
 #include "builder/BuildSaver.h"
 #include "builder/WritePackage.h"
 #include "cli/BuildOptions.h"
+#include "media/FlashComponent.h"
 #include "package/PackageFormat.h"
 #include "platform/MessageService.h"
 
@@ -196,6 +197,8 @@ int main(int argc, char **argv)
     // The system's messages go to standard error.
     StderrMessageService messages(QStringLiteral("nuvira-build"));
     MessageService::install(&messages);
+    // Savers stored anywhere find the Flash component of the nuvira-build that built them.
+    FlashComponent::recordOwn(QCoreApplication::applicationDirPath());
 
     BuildOptions o;
     if (const QString error = ParseBuildOptions(app.arguments().mid(1), o); !error.isEmpty()) {

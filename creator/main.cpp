@@ -1,5 +1,6 @@
 // The creator: one main window, the wizard that builds NUVIRA screensavers.
 #include "creator/mainUnit.h"
+#include "media/FlashComponent.h"
 #include "platform/Application.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QCoreApplication::setApplicationName(QStringLiteral("NUVIRA "));
     QGuiApplication::setDesktopFileName(QStringLiteral("nuvira"));
+    // Savers stored anywhere find the Flash component of the creator that built them.
+    FlashComponent::recordOwn(QCoreApplication::applicationDirPath());
 
     const QPointer<TSaverForm> window = new TSaverForm;
     window->setAttribute(Qt::WA_DeleteOnClose); // closing frees the window and ends the program

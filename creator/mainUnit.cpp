@@ -1,5 +1,9 @@
 #include "creator/mainUnit.h"
 #include "creator/SaverProject.h"
+#include "creator/ErrorTexts.h"
+#include "creator/PreviewImages.h"
+#include "creator/ThumbnailLoader.h"
+#include "creator/UserSettings.h"
 #include "platform/Application.h"
 
 #include "builder/BuildCommand.h"
@@ -41,15 +45,18 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <exception>
@@ -146,12 +153,13 @@ QCheckBox *previewPanel(QWidget *parent, const QRect &geometry)
     return check;
 }
 
-// The selected line of a single-selection list, or -1.
+// The selected line of a single-selection list, or -1. Read from the selection, not
+// from the current line: a drag across the list selects a line before it makes it
+// current, and the click event comes in between.
 int selectedRow(const QListWidget *list)
 {
-    const int row = list->currentRow();
-    if (row < 0 || !list->item(row) || !list->item(row)->isSelected()) return -1;
-    return row;
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.size() == 1 ? list->row(selected.first()) : -1;
 }
 
 // Selects a line the way the program does: no click event of the list is raised.
@@ -166,19 +174,32 @@ void selectRow(QListWidget *list, int row)
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-QStringList listTexts(const QListWidget *list)
+// The full path of a file list's line; a line that carries none is its path itself.
+constexpr int PathRole = Qt::UserRole + 1;
+QString itemPath(const QListWidgetItem *item)
+{
+    const QVariant path = item->data(PathRole);
+    return path.isValid() ? path.toString() : item->text();
+}
+
+QStringList listPaths(const QListWidget *list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i) out << itemPath(list->item(i));
     return out;
 }
 
-// A preview keeps the picture at the size it is shown, never a full-size copy of what
-// may be a photograph of a hundred megapixels.
-QPixmap previewPixmap(const QImage &picture, QSize size)
+// A preview keeps the picture at the size it is shown, in device pixels, never a
+// full-size copy of what may be a photograph of a hundred megapixels.
+QPixmap previewPixmap(const QImage &fitted, qreal ratio)
 {
-    return QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(fitted);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
+
+// The size of the small pictures on the source list's lines.
+const QSize ThumbnailBox(24, 18);
 
 // A picture for a preview box, decoded only as large as the box needs. A file that
 // cannot be read is told in a short line naming it, with the decoder's text as details;
@@ -191,7 +212,7 @@ QImage previewPicture(const QString &path, QSize box)
         throw;
     } catch (const PictureError &e) {
         throw ReportedError(QStringLiteral("No se puede leer la imagen %1").arg(QFileInfo(path).fileName()),
-                            QString::fromUtf8(e.what()));
+                            SpanishDetails(QString::fromUtf8(e.what())));
     }
 }
 
@@ -201,14 +222,35 @@ QImage previewPicture(const QString &path, QSize box)
 // register itself.
 static void initCreatorResources() { Q_INIT_RESOURCE(creator); }
 
+bool IsSystemFolder(const QString &folder)
+{
+    // Where a Debian system keeps its programs, libraries and configuration (/usr and
+    // /usr/local hold installed programs). /var, /srv and /home are left out: work folders
+    // (a checkout under /var/lib/ci) live there.
+    static const QStringList system{QStringLiteral("/bin"),   QStringLiteral("/boot"),  QStringLiteral("/dev"),
+                                    QStringLiteral("/etc"),   QStringLiteral("/lib"),   QStringLiteral("/lib32"),
+                                    QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/opt"),
+                                    QStringLiteral("/proc"),  QStringLiteral("/sbin"),  QStringLiteral("/sys"),
+                                    QStringLiteral("/usr")};
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+    if (path == QLatin1String("/")) return true;
+    return std::any_of(system.begin(), system.end(), [&](const QString &top) {
+        return path == top || path.startsWith(top + QLatin1Char('/'));
+    });
+}
+
 QString DefaultOutputFolder(const QString &programFolder)
 {
     const auto writableFolder = [](const QString &folder) {
         const QFileInfo info(folder);
         return !folder.isEmpty() && info.isDir() && info.isWritable();
     };
+    // The creator's own folder (a build of its source) unless it is a system one: an
+    // installed creator, even run by root who may write there, starts in the pictures.
     QString folder = programFolder;
-    if (!writableFolder(folder)) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!writableFolder(folder) || IsSystemFolder(folder))
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!writableFolder(folder)) folder = QDir::homePath();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -293,6 +335,10 @@ void TSaverForm::FormCreate()
     m_quitRule = 1;
     qApp->installEventFilter(this);
     edtOutPath->setText(DefaultOutputFolder(QCoreApplication::applicationDirPath()));
+    // The folder the user chose last time, when it is still there.
+    if (const QString remembered = UserSettings::folder(QStringLiteral("output")); !remembered.isEmpty())
+        edtOutPath->setText(remembered.endsWith(QLatin1Char('/')) ? remembered : remembered + QLatin1Char('/'));
+    addKeys();
     goToPage(PageType);
     m_projectFile = QStringLiteral("temp.smp");
     // A refused write is reported and the window opens all the same, with the steps
@@ -388,6 +434,9 @@ void TSaverForm::buildFilesPage(QWidget *page)
     lbSourcefiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbSourcefiles->viewport()->setMouseTracking(true);
     lbSourcefiles->viewport()->setAcceptDrops(true);
+    lbSourcefiles->setIconSize(ThumbnailBox);
+    m_thumbnails = new ThumbnailLoader(ThumbnailBox, this);
+    connect(m_thumbnails, &ThumbnailLoader::ready, this, &TSaverForm::showThumbnail);
 
     scButton1 = pictureButton(page, QStyle::SP_FileDialogNewFolder, QStringLiteral("Agregar Archivos"),
                               QRect(232, 8, 32, 30));
@@ -455,6 +504,10 @@ void TSaverForm::buildSoundsPage(QWidget *page)
         b->setAutoRaise(true);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
+    SpeedButton6->setCheckable(true); // down while the music plays
+    m_playWatch = new QTimer(this);
+    m_playWatch->setInterval(250);
+    connect(m_playWatch, &QTimer::timeout, this, &TSaverForm::updatePlayButton);
 
     lblfullnamemusic = new QLabel(page);
     lblfullnamemusic->setGeometry(8, 204, 432, 18);
@@ -583,9 +636,13 @@ void TSaverForm::buildBuildPage(QWidget *page)
     barBuildProgress->setGeometry(8, 218, 340, 18);
     btnCancelBuild = new QPushButton(QStringLiteral("Cancelar"), page);
     btnCancelBuild->setGeometry(356, 214, 80, 26);
+    lblBuildResult = new QLabel(page);
+    lblBuildResult->setGeometry(8, 244, 428, 18);
+    lblBuildResult->setTextFormat(Qt::PlainText);
     lblBuildProgress->hide();
     barBuildProgress->hide();
     btnCancelBuild->hide();
+    lblBuildResult->hide();
     onSignal(btnCancelBuild, &QPushButton::clicked, &TSaverForm::btnCancelBuildClick);
 }
 
@@ -604,8 +661,8 @@ void TSaverForm::fillEffectList()
 // ---------------------------------------------------------------------------------------
 // SaverProject
 
-QStringList TSaverForm::sourceFiles() const { return listTexts(lbSourcefiles); }
-QStringList TSaverForm::musicFiles() const { return listTexts(lbMusicFiles); }
+QStringList TSaverForm::sourceFiles() const { return listPaths(lbSourcefiles); }
+QStringList TSaverForm::musicFiles() const { return listPaths(lbMusicFiles); }
 int TSaverForm::quitChoice() const { return quitModeButtons->checkedId(); }
 int TSaverForm::delaySeconds() const { return SpnDelayTime->value(); }
 QString TSaverForm::outputName() const { return edtOutputName->text(); }
@@ -723,6 +780,7 @@ void TSaverForm::goToPage(int page)
 void TSaverForm::stopMusicPreview()
 {
     if (mpPreMusic->Mode() == MediaMode::Playing) mpPreMusic->Close();
+    updatePlayButton();
 }
 
 void TSaverForm::scPageWizClick()
@@ -810,22 +868,74 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event)
 
 void TSaverForm::scButton1Click()
 {
-    const QStringList chosen =
-        saverType() == SaverType::Pictures
-            ? FileDialogs::current().openFiles(this, QStringLiteral("dlgOpenPic"), PictureFilter, true)
-            : FileDialogs::current().openFiles(this, QStringLiteral("dlgOpen"), FlashFilter, false);
+    const QStringList chosen = saverType() == SaverType::Pictures
+                                   ? openFilesRemembering(QStringLiteral("dlgOpenPic"), PictureFilter, true)
+                                   : openFilesRemembering(QStringLiteral("dlgOpen"), FlashFilter, false);
     addSourceFiles(chosen);
+}
+
+QStringList TSaverForm::openFilesRemembering(const QString &dialogName, const QString &filter, bool picturePreview)
+{
+    const QStringList chosen =
+        FileDialogs::current().openFiles(this, dialogName, filter, picturePreview, UserSettings::folder(dialogName));
+    if (!chosen.isEmpty()) UserSettings::rememberFolder(dialogName, QFileInfo(chosen.first()).absolutePath());
+    return chosen;
+}
+
+void TSaverForm::addFileLine(QListWidget *list, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    auto *item = new QListWidgetItem(name.isEmpty() ? path : name, list);
+    item->setData(PathRole, path);
+    item->setToolTip(path);
 }
 
 void TSaverForm::addSourceFiles(const QStringList &files)
 {
-    for (const QString &path : files) lbSourcefiles->addItem(path);
+    for (const QString &path : files) addFileLine(lbSourcefiles, path);
+    requestThumbnails();
     if (lbSourcefiles->count() > 0) {
         selectRow(lbSourcefiles, 0);
         lbSourcefilesClick();
-        lbSourcefiles->setToolTip(lbSourcefiles->item(0)->text());
-        edtOutputName->setText(OutputNameFromFile(lbSourcefiles->item(0)->text()));
+        lbSourcefiles->setToolTip(itemPath(lbSourcefiles->item(0)));
+        edtOutputName->setText(OutputNameFromFile(itemPath(lbSourcefiles->item(0))));
     }
+}
+
+bool TSaverForm::thumbnailsPending() const { return m_thumbnails->busy(); }
+
+void TSaverForm::requestThumbnails()
+{
+    const qreal ratio = lbSourcefiles->devicePixelRatioF();
+    for (int i = 0; i < lbSourcefiles->count(); ++i) {
+        QListWidgetItem *item = lbSourcefiles->item(i);
+        const QImage made = m_thumbnails->thumbnail(itemPath(item));
+        if (!made.isNull() && item->icon().isNull()) item->setIcon(QIcon(QPixmap::fromImage(made)));
+    }
+    m_thumbnails->request(sourceFiles(), ratio);
+}
+
+void TSaverForm::showThumbnail(const QString &path, const QImage &picture)
+{
+    const QIcon icon(QPixmap::fromImage(picture));
+    for (int i = 0; i < lbSourcefiles->count(); ++i)
+        if (itemPath(lbSourcefiles->item(i)) == path) lbSourcefiles->item(i)->setIcon(icon);
+}
+
+void TSaverForm::addKeys()
+{
+    const std::pair<QListWidget *, void (TSaverForm::*)()> removals[] = {
+        {lbSourcefiles, &TSaverForm::scButton2Click}, {lbMusicFiles, &TSaverForm::scButton6Click}};
+    for (const auto &[list, handler] : removals) {
+        auto *key = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        onSignal(key, &QShortcut::activated, handler);
+    }
+    // Only while a build runs, so Escape keeps its meaning everywhere else.
+    m_escapeCancelsBuild = new QShortcut(Qt::Key_Escape, this);
+    m_escapeCancelsBuild->setEnabled(false);
+    connect(m_escapeCancelsBuild, &QShortcut::activated, this, [this] {
+        if (building() && btnCancelBuild->isEnabled()) guarded([this] { btnCancelBuildClick(); });
+    });
 }
 
 void TSaverForm::scButton2Click()
@@ -836,7 +946,7 @@ void TSaverForm::scButton2Click()
     selectRow(lbSourcefiles, i == 0 ? 0 : i - 1);
     lbSourcefilesClick();
     const int now = selectedRow(lbSourcefiles);
-    lblfullname->setText(now >= 0 ? lbSourcefiles->item(now)->text() + QString(10, ' ') : QString(3, ' '));
+    lblfullname->setText(now >= 0 ? itemPath(lbSourcefiles->item(now)) + QString(10, ' ') : QString(3, ' '));
 }
 
 void TSaverForm::MoveListItem(QListWidget *list, bool up)
@@ -844,9 +954,12 @@ void TSaverForm::MoveListItem(QListWidget *list, bool up)
     const int k = selectedRow(list);
     const int other = up ? k - 1 : k + 1;
     if (k < 0 || other < 0 || other >= list->count()) return;
-    const QString text = list->item(k)->text();
-    list->item(k)->setText(list->item(other)->text());
-    list->item(other)->setText(text);
+    // The lines trade everything they show and hold.
+    for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::DecorationRole), PathRole}) {
+        const QVariant value = list->item(k)->data(role);
+        list->item(k)->setData(role, list->item(other)->data(role));
+        list->item(other)->setData(role, value);
+    }
     selectRow(list, other);
 }
 
@@ -857,7 +970,7 @@ void TSaverForm::lbSourcefilesClick()
 {
     const int row = selectedRow(lbSourcefiles);
     if (row < 0 || !scchkPreviewSource->isChecked()) return;
-    const QString path = lbSourcefiles->item(row)->text();
+    const QString path = itemPath(lbSourcefiles->item(row));
     if (saverType() == SaverType::Pictures) {
         swfPreview->resize(0, 0);
         showPicturePreview(path);
@@ -889,19 +1002,20 @@ void TSaverForm::startPreviewDecode()
     const QString path = m_previewWanted;
     const int generation = m_previewGeneration;
     const QSize box = imgpreview->size();
+    const qreal ratio = imgpreview->devicePixelRatioF();
     struct Result {
         QImage picture;
         std::exception_ptr error;
     };
     auto result = std::make_shared<Result>();
-    m_previewThread = QThread::create([path, box, result] {
+    m_previewThread = QThread::create([path, box, ratio, result] {
         try {
-            result->picture = previewPicture(path, box);
+            result->picture = FitOnBlack(previewPicture(path, DevicePixels(box, ratio)), box, ratio);
         } catch (...) {
             result->error = std::current_exception();
         }
     });
-    connect(m_previewThread, &QThread::finished, this, [this, generation, result] {
+    connect(m_previewThread, &QThread::finished, this, [this, generation, ratio, result] {
         m_previewThread->wait();
         delete m_previewThread;
         m_previewThread = nullptr;
@@ -915,7 +1029,7 @@ void TSaverForm::startPreviewDecode()
         if (result->error)
             Application::reportError(result->error, this);
         else
-            imgpreview->setPixmap(previewPixmap(result->picture, imgpreview->size()));
+            imgpreview->setPixmap(previewPixmap(result->picture, ratio));
     });
     m_previewThread->start();
 }
@@ -935,7 +1049,7 @@ void TSaverForm::lbSourcefilesMouseMove(const QPoint &viewportPos)
 {
     const QListWidgetItem *item = lbSourcefiles->itemAt(viewportPos);
     if (!item) return;
-    const QString text = item->text() + QString(4, ' ');
+    const QString text = itemPath(item) + QString(4, ' ');
     lblfullname->setText(text);
     lblfullname->setToolTip(text);
 }
@@ -945,12 +1059,12 @@ void TSaverForm::lbSourcefilesMouseMove(const QPoint &viewportPos)
 
 void TSaverForm::scButton5Click()
 {
-    addMusicFiles(FileDialogs::current().openFiles(this, QStringLiteral("dlgOpen"), MusicFilter, false));
+    addMusicFiles(openFilesRemembering(QStringLiteral("dlgOpen"), MusicFilter, false));
 }
 
 void TSaverForm::addMusicFiles(const QStringList &files)
 {
-    for (const QString &path : files) lbMusicFiles->addItem(path);
+    for (const QString &path : files) addFileLine(lbMusicFiles, path);
     if (lbMusicFiles->count() > 0) selectRow(lbMusicFiles, 0);
 }
 
@@ -987,7 +1101,7 @@ void TSaverForm::scButton6Click()
         selectRow(lbMusicFiles, i == 0 ? 0 : i - 1);
     }
     const int now = selectedRow(lbMusicFiles);
-    lblfullnamemusic->setText(now >= 0 ? lbMusicFiles->item(now)->text() + QString(10, ' ') : QString(3, ' '));
+    lblfullnamemusic->setText(now >= 0 ? itemPath(lbMusicFiles->item(now)) + QString(10, ' ') : QString(3, ' '));
 }
 
 void TSaverForm::SpeedButton4Click() { MoveListItem(lbMusicFiles, true); }
@@ -996,26 +1110,47 @@ void TSaverForm::SpeedButton5Click() { MoveListItem(lbMusicFiles, false); }
 void TSaverForm::SpeedButton6Click()
 {
     const int row = selectedRow(lbMusicFiles);
-    if (row < 0) return;
-    const QString path = lbMusicFiles->item(row)->text();
+    if (row < 0) {
+        updatePlayButton();
+        return;
+    }
+    const QString path = itemPath(lbMusicFiles->item(row));
+    // A second click on the file that plays stops it.
+    if (mpPreMusic->Mode() == MediaMode::Playing && mpPreMusic->fileName() == path) {
+        stopMusicPreview();
+        return;
+    }
     mpPreMusic->setFileName(path);
     try {
         mpPreMusic->Open();
         mpPreMusic->Play();
     } catch (const MediaError &e) {
+        updatePlayButton();
         throw ReportedError(QStringLiteral("No se puede reproducir el sonido %1").arg(QFileInfo(path).fileName()),
-                            QString::fromUtf8(e.what()));
+                            SpanishDetails(QString::fromUtf8(e.what())));
     }
+    updatePlayButton();
 }
 
 void TSaverForm::SpeedButton7Click() { stopMusicPreview(); }
+
+void TSaverForm::updatePlayButton()
+{
+    const bool playing = mpPreMusic->Mode() == MediaMode::Playing;
+    SpeedButton6->setChecked(playing);
+    SpeedButton6->setToolTip(playing ? QStringLiteral("Sonando %1: pulse otra vez para parar")
+                                           .arg(QFileInfo(mpPreMusic->fileName()).fileName())
+                                     : QString());
+    if (playing) m_playWatch->start();
+    else m_playWatch->stop();
+}
 
 void TSaverForm::lbMusicFilesMouseMove(const QPoint &viewportPos)
 {
     const QListWidgetItem *item = lbMusicFiles->itemAt(viewportPos);
     if (!item) return;
-    lblfullnamemusic->setText(item->text() + QString(10, ' '));
-    lblfullnamemusic->setToolTip(item->text());
+    lblfullnamemusic->setText(itemPath(item) + QString(10, ' '));
+    lblfullnamemusic->setToolTip(itemPath(item));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1058,24 +1193,67 @@ void TSaverForm::lbx_effectsClick()
     if (m_previewIndex >= count) m_previewIndex = 0;
     Image1->clear();
     const QSize panel = pnl_effectpre->contentsRect().size();
-    const QImage picture = previewPicture(lbSourcefiles->item(m_previewIndex)->text(), panel);
-    Image1->setPixmap(previewPixmap(picture, panel));
+    const qreal ratio = pnl_effectpre->devicePixelRatioF();
+    int used = m_previewIndex;
+    // Kept in proportion on black. The picture box holds it at the screen's device
+    // pixels; the picture show control composes its frames in logical pixels, so it gets
+    // the bitmap at its logical size.
+    const QImage picture = readableEffectPicture(DevicePixels(panel, ratio), &used);
+    if (picture.isNull()) return; // none can be read, as the user has been told
+    const QImage fitted = FitOnBlack(picture, panel, ratio);
+    Image1->setPixmap(previewPixmap(fitted, ratio));
+    const QImage bitmap = ratio == 1.0 ? fitted : FitOnBlack(picture, panel, 1.0);
 
-    QImage bitmap(panel, QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
-    {
-        QPainter painter(&bitmap);
-        painter.drawImage(bitmap.rect(), picture);
-    }
     const int row = selectedRow(lbx_effects);
     if (row >= 0) {
         ImageShow1->SetStretch(true);
         ImageShow1->SetPicture(bitmap);
         ImageShow1->SetStyle(lbx_effects->item(row)->data(Qt::UserRole).toInt());
         ImageShow1->Execute();
+        m_previewIndex = quint8(used);
         ++m_previewIndex; // 8 bits: wraps from 255 to 0
         if (m_previewIndex == count) m_previewIndex = 0;
     }
+}
+
+QImage TSaverForm::readableEffectPicture(QSize box, int *index)
+{
+    const int count = lbSourcefiles->count();
+    QStringList skipped;
+    std::exception_ptr firstError;
+    // The walk stays within the 256 pictures an 8-bit index reaches.
+    const int reach = std::min(count, 256);
+    for (int k = 0; k < reach; ++k) {
+        const int i = (m_previewIndex + k) % reach;
+        const QString path = itemPath(lbSourcefiles->item(i));
+        try {
+            const QImage picture = previewPicture(path, box);
+            for (const QString &file : skipped) {
+                if (m_unreadableTold.contains(file)) continue;
+                m_unreadableTold.insert(file);
+                MessageService::message(QStringLiteral("Se salta la imagen %1, que no se puede leer; la vista previa "
+                                                       "muestra %2")
+                                            .arg(QFileInfo(file).fileName(), QFileInfo(path).fileName()),
+                                        this, file);
+            }
+            *index = i;
+            return picture;
+        } catch (const PictureError &) {
+            if (!firstError) firstError = std::current_exception();
+            skipped << path;
+        } catch (const ReportedError &) {
+            if (!firstError) firstError = std::current_exception();
+            skipped << path;
+        }
+    }
+    // Nothing can be read: the first failure is told, once for all of them.
+    bool toldBefore = true;
+    for (const QString &file : skipped) {
+        if (!m_unreadableTold.contains(file)) toldBefore = false;
+        m_unreadableTold.insert(file);
+    }
+    if (!toldBefore) std::rethrow_exception(firstError);
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1093,10 +1271,11 @@ SaverType TSaverForm::saverType() const
 
 void TSaverForm::BrowseOutputFolder()
 {
-    QString folder = FileDialogs::current().pickFolder(this, QStringLiteral("Especifica un directorio  "));
+    QString folder = FileDialogs::current().pickFolder(this, QStringLiteral("Especifica un directorio  "), outputFolder());
     if (folder.isEmpty()) return;
     if (!folder.endsWith('/')) folder += '/';
     edtOutPath->setText(folder);
+    UserSettings::rememberFolder(QStringLiteral("output"), folder);
 }
 
 void TSaverForm::showBuildProgress(int k, int n)
@@ -1139,6 +1318,8 @@ void TSaverForm::scButBuildClick()
     m_cancelBuild = false;
     for (QAction *a : {mnuBuild, mnuInstall, mnuPreview}) a->setEnabled(false);
     btnCancelBuild->setEnabled(true);
+    lblBuildResult->hide();
+    m_escapeCancelsBuild->setEnabled(true);
     auto outcome = std::make_shared<BuildOutcome>();
     m_buildThread = QThread::create([this, request, outcome] {
         *outcome = BuildSaver(
@@ -1154,6 +1335,7 @@ void TSaverForm::scButBuildClick()
         delete m_buildThread;
         m_buildThread = nullptr;
         QApplication::restoreOverrideCursor();
+        m_escapeCancelsBuild->setEnabled(false);
         for (QAction *a : {mnuBuild, mnuInstall, mnuPreview}) a->setEnabled(true);
         lblBuildProgress->hide();
         barBuildProgress->hide();
@@ -1184,11 +1366,14 @@ void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &
         MessageService::message(QStringLiteral("Selecciona al menos un efecto para el proyector scr "), this);
         return;
     case Failure::None:
+        showBuildResult(QStringLiteral("Guardado en %1").arg(request.output), request.output);
         MessageService::box(QStringLiteral("Proceso hecho "), QStringLiteral("Informacion"), MsgIcon::Information,
                             MsgButtons::Ok, this);
         m_built = true;
         break;
-    case Failure::Cancelled: break; // the user asked for it; the output folder is as it was
+    case Failure::Cancelled: // the user asked for it; the output folder is as it was
+        showBuildResult(QStringLiteral("Construcción cancelada: no se ha guardado nada"), QString());
+        break;
     case Failure::BadOutputPath:
         MessageService::message(outputNameMessage(OutputNameProblem::ControlCharacters), this);
         return;
@@ -1202,7 +1387,8 @@ void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &
         if (outcome.failure == Failure::UnsupportedPicture)
             MessageService::message(QStringLiteral("file not support"), this, outcome.file);
         QStringList details;
-        const QString cause = outcome.failure == Failure::DiskFull ? QStringLiteral("El disco está lleno") : outcome.detail;
+        const QString cause =
+            outcome.failure == Failure::DiskFull ? QStringLiteral("El disco está lleno") : SpanishDetails(outcome.detail);
         for (const QString &part : {outcome.file, cause})
             if (!part.isEmpty()) details << part;
         MessageService::box(QStringLiteral("Proceso falló !"), QStringLiteral("Informacion"), MsgIcon::Information,
@@ -1211,6 +1397,13 @@ void TSaverForm::buildFinished(const BuildRequest &request, const BuildOutcome &
     }
     }
     m_lastBuiltFile = request.output;
+}
+
+void TSaverForm::showBuildResult(const QString &text, const QString &hint)
+{
+    lblBuildResult->setText(lblBuildResult->fontMetrics().elidedText(text, Qt::ElideMiddle, lblBuildResult->width()));
+    lblBuildResult->setToolTip(hint);
+    lblBuildResult->show();
 }
 
 void TSaverForm::btnSetupClick()

@@ -3,6 +3,7 @@
 // (SaverProject) in its controls and fields, writes the automatic project file, and
 // builds, installs and previews the screensaver.
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -22,21 +23,27 @@ class QProgressBar;
 class QPushButton;
 class QThread;
 class QRadioButton;
+class QShortcut;
+class QTimer;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class FlashPlayer;
 class MediaPlayer;
 class TImageShow;
+class ThumbnailLoader;
 struct SaverProject;
 
 // The pages of the wizard, in tab order.
 enum WizardPage { PageType = 0, PageFiles, PageSounds, PageOptions, PageEffects, PageBuild, PageCount };
 
 // The output folder a window starts with, ending with '/': the program's own folder, or,
-// when that cannot be written (an installed program), the user's pictures folder, else
-// the home folder.
+// when that cannot be written or is a system folder (an installed program, run by anyone,
+// root included), the user's pictures folder, else the home folder.
 QString DefaultOutputFolder(const QString &programFolder);
+// A folder of the system's own hierarchies (/usr, /etc, /opt...), where files not tracked
+// by the package manager do not belong.
+bool IsSystemFolder(const QString &folder);
 
 // The output name the source page derives from a file: its name without folder and
 // without its last four characters (empty for names of four characters or fewer).
@@ -80,6 +87,8 @@ public:
     // decoded next, the lines passed over meanwhile are not.
     void lbSourcefilesClick();
     bool previewPending() const { return m_previewThread != nullptr; }
+    // The small pictures of the list's lines are still being made (on a worker).
+    bool thumbnailsPending() const;
     void scchkPreviewSourceClick();
     void lbSourcefilesMouseMove(const QPoint &viewportPos);
     // Swaps the selected line of a file list with its neighbour.
@@ -188,6 +197,7 @@ public:
     QLabel *lblBuildProgress = nullptr;
     QProgressBar *barBuildProgress = nullptr;
     QPushButton *btnCancelBuild = nullptr;
+    QLabel *lblBuildResult = nullptr; // how the last build ended: where the file went, or cancelled
     // Menus
     QAction *mnuBuild = nullptr;
     QAction *mnuInstall = nullptr;
@@ -215,6 +225,22 @@ private:
     void showPicturePreview(const QString &path);
     void dropPicturePreview();
     void startPreviewDecode();
+    // A file list's lines show the file's name, with the full path as their hint.
+    void addFileLine(QListWidget *list, const QString &path);
+    void requestThumbnails();
+    void showThumbnail(const QString &path, const QImage &picture);
+    // Delete on a list removes its selected file; Escape during a build cancels it.
+    void addKeys();
+    // The Play button is down while the music plays.
+    void updatePlayButton();
+    void showBuildResult(const QString &text, const QString &hint);
+    // The picture for the effect preview: source picture previewIndex, or the next one
+    // that can be read; sets *index to the one used. Each file skipped is told once; when
+    // none can be read the first failure is raised, or, once told, a null image returned.
+    QImage readableEffectPicture(QSize box, int *index);
+    // Opens a file dialog in the folder it was left in last time, and remembers the
+    // folder of the files chosen.
+    QStringList openFilesRemembering(const QString &dialogName, const QString &filter, bool picturePreview);
     // The end of a build, back on the user-interface thread: its messages and fields.
     void buildFinished(const BuildRequest &request, const BuildOutcome &outcome);
     // Runs a handler and sends an error that leaves it to the application's error report.
@@ -241,6 +267,10 @@ private:
     // on the line already current.
     int m_sourceRowChanges = 0, m_sourceRowChangesAtPress = 0;
     int m_effectRowChanges = 0, m_effectRowChangesAtPress = 0;
+    ThumbnailLoader *m_thumbnails = nullptr;
+    QShortcut *m_escapeCancelsBuild = nullptr;
+    QTimer *m_playWatch = nullptr;
+    QSet<QString> m_unreadableTold; // pictures the effect preview has said it skips
 };
 
 struct DesktopSession;

@@ -57,9 +57,10 @@ QStringList FileDialogs::qtFilters(const QString &filter)
 }
 
 QStringList QtFileDialogs::openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                                     bool picturePreview)
+                                     bool picturePreview, const QString &startFolder)
 {
     QFileDialog dialog(owner);
+    if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ReadOnly);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -94,8 +95,8 @@ QStringList QtFileDialogs::openFiles(QWidget *owner, const QString &dialogName, 
     return dialog.selectedFiles();
 }
 
-QString QtFileDialogs::pickFolder(QWidget *owner, const QString &title)
+QString QtFileDialogs::pickFolder(QWidget *owner, const QString &title, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(),
+    return QFileDialog::getExistingDirectory(owner, title, startFolder,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }

@@ -15,12 +15,14 @@ public:
     virtual ~FileDialogs() = default;
     // Opens a multi-selection open dialog. dialogName tells the dialogs of a window
     // apart: each remembers the filter chosen last, so the first filter is in force only
-    // the first time. picturePreview adds a preview pane for pictures. Returns the chosen
-    // files in the dialog's order, or an empty list when the user cancelled.
+    // the first time. picturePreview adds a preview pane for pictures. The dialog opens in
+    // startFolder (the platform's default when empty). Returns the chosen files in the
+    // dialog's order, or an empty list when the user cancelled.
     virtual QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                                  bool picturePreview) = 0;
-    // Lets the user choose a folder; returns it, or an empty string when cancelled.
-    virtual QString pickFolder(QWidget *owner, const QString &title) = 0;
+                                  bool picturePreview, const QString &startFolder) = 0;
+    // Lets the user choose a folder, starting in startFolder (the platform's default when
+    // empty); returns it, or an empty string when cancelled.
+    virtual QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) = 0;
 
     static FileDialogs &real(); // the implementation of this system
 
@@ -36,6 +38,6 @@ public:
 class QtFileDialogs : public FileDialogs {
 public:
     QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                          bool picturePreview) override;
-    QString pickFolder(QWidget *owner, const QString &title) override;
+                          bool picturePreview, const QString &startFolder) override;
+    QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 };

@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include <algorithm>
 #include <memory>
 
 // RGB32 keeps pixels as 32-bit 0xffRRGGBB words: blue, green, red, unused in memory on a
@@ -26,7 +27,15 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Set when the data ended before the picture did but enough of it is there: the rows
+    // of the output from coveredRows on are then filled from the row above them.
+    bool cutShort;
+    JDIMENSION coveredRows;
 };
+
+// setjmp's value when the data of a single-scan file ended while its rows were being
+// read: the rows read so far are whole, the caller judges whether they are enough.
+constexpr int EndedWhileReadingRows = 2;
 
 [[noreturn]] void failWith(j_common_ptr cinfo, const char *text)
 {
@@ -42,14 +51,51 @@ void onJpegError(j_common_ptr cinfo)
     failWith(cinfo, text);
 }
 
+const char *const CutShortMessage = "the data ends before the picture does (cut short or corrupt)";
+
+// Of a multi-scan file whose data ended while its coefficients were being read: the part
+// of the picture (from the top, 0 to 1) whose every component has at least its first
+// pass. Progressive files bring the DC values of all blocks first, so a file cut in a
+// later scan is whole, only less sharp at the bottom. In a sequential file with one
+// component a scan, a cut leaves later components without data: nothing counts.
+double coveredPart(j_decompress_ptr cinfo)
+{
+    const double current = double(cinfo->input_iMCU_row) / cinfo->total_iMCU_rows;
+    if (!cinfo->progressive_mode) return cinfo->comps_in_scan == cinfo->num_components ? current : 0.0;
+    double covered = 1.0;
+    for (int ci = 0; ci < cinfo->num_components; ++ci) {
+        bool inScan = false;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i) inScan |= cinfo->cur_comp_info[i]->component_index == ci;
+        double part;
+        if (inScan && cinfo->Ss == 0 && cinfo->Ah == 0) part = current; // its first DC pass is this scan
+        else part = cinfo->coef_bits[ci][0] >= 0 ? 1.0 : 0.0;         // had it before, or never
+        covered = std::min(covered, part);
+    }
+    return covered;
+}
+
+// A picture counts as merely missing its last rows when at least this part of it has
+// data; the rest is filled. Less than that, the file declares far more than it holds (a
+// few hundred bytes declaring a huge size): decoding it would be seconds of work on
+// nothing, so it is refused at once.
+constexpr double MinCoveredPart = 0.5;
+
 // Warnings are dropped but one: the entropy decoder ran into a marker (or the end of the
-// data) while its scan still needed bits. libjpeg would decode zeros for the rest of the
-// declared picture, which for a few hundred bytes declaring a huge size means seconds of
-// work on nothing; the file is cut short or broken, so it is refused at once.
+// data) while its scan still needed bits. In a single-scan file the rows read so far are
+// kept (the caller fills the rest); in a multi-scan file, libjpeg finishes the picture
+// from the coefficients it has, and the rows beyond what they cover are filled.
 void onJpegMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
-        failWith(cinfo, "the data ends before the picture does (cut short or corrupt)");
+    auto *err = reinterpret_cast<JpegErrorManager *>(cinfo->err);
+    if (level >= 0 || cinfo->err->msg_code != JWRN_HIT_MARKER || !cinfo->is_decompressor || err->cutShort) return;
+    auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    err->cutShort = true;
+    if (!jpeg_has_multiple_scans(d)) std::longjmp(err->jump, EndedWhileReadingRows);
+    const double covered = coveredPart(d);
+    if (covered < MinCoveredPart) failWith(cinfo, CutShortMessage);
+    // Block smoothing and upsampling reach one block row into the missing part.
+    const double trusted = std::max(0.0, covered - 1.0 / d->total_iMCU_rows);
+    err->coveredRows = covered >= 1.0 ? d->output_height : JDIMENSION(trusted * d->output_height);
 }
 
 void onJpegProgress(j_common_ptr cinfo)
@@ -64,6 +110,8 @@ void initErrors(JpegErrorManager &err)
     err.pub.error_exit = onJpegError;
     err.pub.emit_message = onJpegMessage;
     err.message[0] = 0;
+    err.cutShort = false;
+    err.coveredRows = 0;
 }
 
 qint64 roundUp(qint64 value, qint64 step) { return (value + step - 1) / step * step; }
@@ -86,10 +134,10 @@ qint64 decodingBytes(j_decompress_ptr cinfo, qint64 *pictureBytes)
 
 // The libjpeg scale (num/8 of the full size) a decode for a box of atLeast uses: the
 // smallest that still covers the box; 8 (full size) when no box is given.
-unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast)
+unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast, bool powersOfTwo)
 {
     if (atLeast.isEmpty()) return 8;
-    for (unsigned num = 1; num < 8; ++num) {
+    for (unsigned num = 1; num < 8; num = powersOfTwo ? num * 2 : num + 1) {
         const auto scaled = [num](JDIMENSION full) { return (std::uint64_t(full) * num + 7) / 8; };
         if (scaled(cinfo.image_width) >= std::uint64_t(atLeast.width()) &&
             scaled(cinfo.image_height) >= std::uint64_t(atLeast.height()))
@@ -98,16 +146,53 @@ unsigned scaleFor(const jpeg_decompress_struct &cinfo, QSize atLeast)
     return 8;
 }
 
+// CMYK and YCCK files (libjpeg gives YCCK as CMYK) come out as ink amounts, four bytes a
+// pixel, which are turned into RGB32 in place. Files with Adobe's marker (Photoshop, and
+// most that print workflows and scanners write) store the inks inverted, 255 for none.
+void cmykToRgb32(unsigned char *row, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        unsigned c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        // Blue, green, red, unused: the BGRX layout of RGB32.
+        row[0] = static_cast<unsigned char>((y * k + 127) / 255);
+        row[1] = static_cast<unsigned char>((m * k + 127) / 255);
+        row[2] = static_cast<unsigned char>((c * k + 127) / 255);
+        row[3] = 255;
+    }
+}
+
+// Rows from `from` on take the one above them.
+void fillFromRow(QImage *image, int from)
+{
+    for (int y = std::max(from, 1); y < image->height(); ++y)
+        std::memcpy(image->scanLine(y), image->constScanLine(from - 1), std::size_t(image->bytesPerLine()));
+}
+
 // Decodes into *image, at full size or, for a box of atLeast, at the smallest scale
 // that covers it; returns false with err.message set on failure. Kept free of objects
 // with destructors because a libjpeg error jumps out of it.
-bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QImage *image, JpegErrorManager &err)
+bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bool powersOfTwo, QImage *image,
+                JpegErrorManager &err)
 {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
     initErrors(err);
     cinfo.err = &err.pub;
-    if (setjmp(err.jump)) {
+    switch (setjmp(err.jump)) {
+    case 0:
+        break;
+    case EndedWhileReadingRows: {
+        const JDIMENSION rowsRead = cinfo.output_scanline, height = cinfo.output_height;
+        jpeg_destroy_decompress(&cinfo);
+        if (image->isNull() || rowsRead == 0 || double(rowsRead) < MinCoveredPart * height) {
+            std::snprintf(err.message, sizeof err.message, "%s", CutShortMessage);
+            return false;
+        }
+        fillFromRow(image, int(rowsRead));
+        return true;
+    }
+    default:
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -116,8 +201,9 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QI
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGRX;
-    cinfo.scale_num = scaleFor(cinfo, atLeast);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    cinfo.scale_num = scaleFor(cinfo, atLeast, powersOfTwo);
     cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&cinfo);
     qint64 pictureBytes = 0;
@@ -141,8 +227,29 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, QI
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) cmykToRgb32(row, cinfo.output_width, cinfo.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (err.cutShort && err.coveredRows < JDIMENSION(image->height())) fillFromRow(image, int(err.coveredRows));
+    return true;
+}
+
+// The size the frame header declares; false with err.message set when the header cannot
+// be read.
+bool readSize(const unsigned char *data, unsigned long size, QSize *pictureSize, JpegErrorManager &err)
+{
+    jpeg_decompress_struct cinfo;
+    initErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    *pictureSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -203,15 +310,26 @@ QImage decodeJpegFile(QFile &f, const QString &path)
 
 } // namespace
 
-QImage DecodeJpegData(const QByteArray &data, QSize atLeast)
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast, JpegScales scales)
 {
     if (data.isEmpty()) throw PictureError("empty JPEG data");
     QImage image;
     JpegErrorManager err;
     if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(), atLeast,
-                    &image, err))
+                    scales == JpegScales::FastOnly, &image, err))
         throw PictureError(std::string("JPEG: ") + err.message);
     return image;
+}
+
+QSize JpegPictureSize(const QByteArray &data)
+{
+    if (data.isEmpty()) throw PictureError("empty JPEG data");
+    QSize pictureSize;
+    JpegErrorManager err;
+    if (!readSize(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(), &pictureSize,
+                  err))
+        throw PictureError(std::string("JPEG: ") + err.message);
+    return pictureSize;
 }
 
 QByteArray ReadPictureFile(const QString &path)

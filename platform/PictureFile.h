@@ -22,13 +22,21 @@ constexpr qint64 PictureMemoryBudget = qint64(800) << 20;
 // dozen or so, a file of thousands of tiny scans is a time bomb.
 constexpr int JpegMaxScans = 100;
 
-// JPEG through libjpeg: decode to RGB32 (greyscale comes out grey), encode baseline
-// colour JFIF. A file whose data ends before its picture does is refused, as is one
-// that needs more than the budget. Errors throw PictureError, never end the process.
+// JPEG through libjpeg: decode to RGB32 (greyscale comes out grey; CMYK and YCCK, plain
+// or Adobe's inverted form, are converted), encode baseline colour JFIF. A file whose
+// data ends before its picture does is decoded when at least half of the picture has
+// data, the missing rows filled from the last one; with less it declares far more than
+// it holds and is refused, as is one that needs more than the budget. Errors throw
+// PictureError, never end the process.
 // With a box atLeast, the data is decoded at the smallest of libjpeg's scales (1/8 to
 // 8/8) that still covers the box, which is far quicker for a small preview.
 QImage DecodeJpeg(const QString &path);
-QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {});
+// FastOnly keeps to the scales libjpeg-turbo decodes with SIMD (1/8, 1/4, 1/2, 1): the
+// others run plain C and can be slower than a full decode.
+enum class JpegScales { Any, FastOnly };
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {}, JpegScales scales = JpegScales::Any);
+// The picture size a JPEG's header declares, without decoding it.
+QSize JpegPictureSize(const QByteArray &data);
 // The whole file, read within the budget (one larger than the budget is refused).
 QByteArray ReadPictureFile(const QString &path);
 QByteArray EncodeJpeg(const QImage &image, int quality = 80);

@@ -1,5 +1,5 @@
-// Embeds the runtime executable, exactly as it was built, and registers it as the
-// resource HEAD of type EXEFILE.
+// Embeds the runtime executable (stripped in Release builds, see CMakeLists.txt) and
+// registers it as the resource HEAD of type EXEFILE.
 #include "platform/Resources.h"
 
 #ifndef NUVIRA_RUNTIME_PATH

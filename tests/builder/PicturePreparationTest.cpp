@@ -1,17 +1,27 @@
 #include "Fixtures.h"
 
+#include <QPainter>
+
 #include <gmock/gmock.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The drawn rectangle of a prepared picture: the bounding box of non-black pixels.
-QRect drawnRect(const QImage &img)
+// The drawn rectangle of a prepared picture: the bounding box of the pixels with a
+// channel above `black` (a JPEG's ringing spills a little into the black bands).
+QRect drawnRect(const QImage &img, int black = 0)
 {
     QRect r;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xffffff) != 0) r |= QRect(x, y, 1, 1);
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > black || qGreen(p) > black || qBlue(p) > black) r |= QRect(x, y, 1, 1);
+        }
     return r;
 }
 
@@ -35,21 +45,74 @@ TEST(FitToScreen, PlacesAndShrinksWithIntegerArithmetic)
     }
 }
 
-TEST(FitToScreen, PlainStretchDropsPixelsWithoutSmoothing)
+namespace {
+
+// One-pixel patterns whose mean is known: what a reduction must come out as, where a
+// pixel-dropping stretch keeps one of the two colours and shows bands or moire.
+QImage finePattern(int w, int h, int kind, QRgb a, QRgb b)
 {
-    // Columns alternate red and blue; halving keeps every other column, never a mix.
-    QImage img(400, 10, QImage::Format_RGB32);
-    for (int x = 0; x < 400; ++x)
-        for (int y = 0; y < 10; ++y) img.setPixel(x, y, x % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
-    FitToScreen(img, QSize(200, 100));
-    for (int x = 0; x < 200; ++x) EXPECT_EQ(img.pixel(x, 47), qRgb(255, 0, 0)) << x;
-    // A small picture keeps its pixels exactly.
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool first = kind == 0 ? (x + y) % 2 == 0 : kind == 1 ? x % 2 == 0 : y % 2 == 0;
+            img.setPixel(x, y, first ? a : b);
+        }
+    return img;
+}
+
+int largestChannelDistance(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+}
+
+} // namespace
+
+TEST(FitToScreen, ReductionGivesFinePatternsTheirMeanInsteadOfAliases)
+{
+    struct Case {
+        const char *what;
+        int kind; // 0 checkerboard, 1 columns, 2 rows
+        QSize source, screen;
+    };
+    const Case cases[] = {
+        {"checkerboard halved", 0, {400, 300}, {200, 150}},
+        {"checkerboard by 12", 0, {2400, 1800}, {200, 150}},
+        {"checkerboard by 7.3", 0, {1000, 730}, {137, 100}},
+        {"columns by 14", 1, {2800, 1000}, {200, 200}},
+        {"rows by 3.1", 2, {310, 620}, {300, 200}},
+    };
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    for (const Case &c : cases)
+        for (const auto &[a, b, mean] : {std::tuple{black, white, qRgb(128, 128, 128)}, std::tuple{red, blue, qRgb(128, 0, 128)}}) {
+            SCOPED_TRACE(std::string(c.what) + (a == black ? " black/white" : " red/blue"));
+            QImage img = finePattern(c.source.width(), c.source.height(), c.kind, a, b);
+            FitToScreen(img, c.screen);
+            const QSize fitted = FittedSize(c.source, c.screen);
+            const QRect drawn(QPoint((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2), fitted);
+            // Inside, the mean to rounding; in the two outermost pixels the Lanczos
+            // window is cut by the picture's edge and the pattern's mean is off a little.
+            int inside = 0, edge = 0;
+            for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+                for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                    const bool nearEdge = std::min({x - drawn.left(), drawn.right() - x, y - drawn.top(), drawn.bottom() - y}) < 2;
+                    int &worst = nearEdge ? edge : inside;
+                    worst = std::max(worst, largestChannelDistance(img.pixel(x, y), mean));
+                }
+            EXPECT_LE(inside, 2);
+            EXPECT_LE(edge, 24);
+        }
+}
+
+TEST(FitToScreen, APictureThatFitsKeepsItsPixelsExactly)
+{
     QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(qRgb(50, 60, 70));
     small.setPixel(0, 0, qRgb(1, 2, 3));
     small.setPixel(2, 1, qRgb(9, 8, 7));
     FitToScreen(small, QSize(7, 6));
     EXPECT_EQ(small.pixel(2, 2), qRgb(1, 2, 3));
     EXPECT_EQ(small.pixel(4, 3), qRgb(9, 8, 7));
+    EXPECT_EQ(small.pixel(3, 2), qRgb(50, 60, 70));
     EXPECT_EQ(small.pixel(1, 2), qRgb(0, 0, 0));
 }
 
@@ -303,6 +366,259 @@ TEST(FitToScreen, OtherFormatsGiveTheCanvasOfTheirRgbCopy)
             FitToScreen(a, screen);
             FitToScreen(b, screen);
             EXPECT_EQ(a, b);
+        }
+    }
+}
+
+namespace {
+
+// The canvas the preparation has always made of a picture that fits the screen: black,
+// with the picture copied in the middle.
+QImage centredCopy(const QImage &picture, QSize screen)
+{
+    QImage canvas(screen, QImage::Format_RGB32);
+    canvas.fill(0xff000000u);
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage((screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2,
+                picture.convertToFormat(QImage::Format_RGB32));
+    return canvas;
+}
+
+QImage detailedPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(40 + x * 200 / w, int(140 + 90 * std::sin(x / 7.0) * std::sin(y / 5.0)), 40 + y * 200 / h));
+    return img;
+}
+
+} // namespace
+
+TEST(PreparePicture, PicturesThatFitAreCopiedPixelForPixel)
+{
+    QTemporaryDir dir;
+    const QSize screen(320, 240);
+    const QImage picture = detailedPicture(301, 197);
+    const QString jpg = writeJpeg(dir, "fits.jpg", picture);
+    ASSERT_TRUE(picture.save(dir.filePath("fits.bmp"), "BMP"));
+    ASSERT_EQ(QProcess::execute("convert", {dir.filePath("fits.bmp"), dir.filePath("fits.gif")}), 0);
+    for (const char *name : {"fits.jpg", "fits.bmp", "fits.gif"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        const QImage decoded = QString(name).endsWith("jpg") ? DecodeJpeg(path) : ReadPicture(path);
+        EXPECT_EQ(PreparePicture(path, screen, MaskOption{}), EncodeJpeg(centredCopy(decoded, screen), 80));
+    }
+}
+
+// A reduced JPEG is decoded at one of libjpeg's smaller scales, then filtered: the same
+// fitted size and place as the full picture reduced, and nearly the same pixels (both
+// through the q80 encoder).
+TEST(PreparePicture, ReducedJpegsTakeTheirFittedPlaceWithTheirDetailAveraged)
+{
+    QTemporaryDir dir;
+    const QImage picture = detailedPicture(1801, 1203);
+    const QString src = writeJpeg(dir, "big.jpg", picture);
+    for (const QSize screen : {QSize(400, 300), QSize(640, 480), QSize(150, 600)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        // The decode at a reduced scale, fitted as the size it stands for, takes the
+        // full picture's place exactly.
+        const QImage full = DecodeJpeg(src);
+        QImage scaled = LoadSourcePicture(src, FittedSize(full.size(), screen) * 2);
+        ASSERT_LT(scaled.width(), full.width());
+        QImage expected = full;
+        FitToScreen(expected, screen);
+        FitToScreen(scaled, screen, full.size());
+        EXPECT_EQ(drawnRect(scaled), drawnRect(expected));
+
+        const QImage prepared = DecodeJpegData(PreparePicture(src, screen, MaskOption{}));
+        expected = DecodeJpegData(EncodeJpeg(expected, 80));
+        ASSERT_EQ(prepared.size(), screen);
+        double total = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) total += largestChannelDistance(prepared.pixel(x, y), expected.pixel(x, y));
+        EXPECT_LT(total / (screen.width() * screen.height()), 8.0);
+    }
+
+    // Every kind of source takes the filter: a one-pixel checkerboard comes out grey.
+    const QImage board = finePattern(1200, 800, 0, qRgb(0, 0, 0), qRgb(255, 255, 255));
+    writeBytes(dir.filePath("board.jpg"), EncodeJpeg(board, 100));
+    ASSERT_TRUE(board.save(dir.filePath("board.bmp"), "BMP"));
+    ASSERT_EQ(QProcess::execute("convert", {dir.filePath("board.bmp"), dir.filePath("board.gif")}), 0);
+    for (const char *name : {"board.jpg", "board.bmp", "board.gif"}) {
+        SCOPED_TRACE(name);
+        const QImage prepared = DecodeJpegData(PreparePicture(dir.filePath(name), QSize(300, 300), MaskOption{}));
+        int worst = 0;
+        for (int y = 60; y < 240; ++y)
+            for (int x = 10; x < 290; ++x) worst = std::max(worst, largestChannelDistance(prepared.pixel(x, y), qRgb(128, 128, 128)));
+        EXPECT_LE(worst, 6);
+    }
+}
+
+namespace {
+
+// A four-component JPEG written with libjpeg, every pixel the given four values as stored
+// in the file: in `space` (JCS_CMYK or JCS_YCCK, which libjpeg makes from those values),
+// with or without Adobe's marker.
+QByteArray fourComponentJpeg(const std::array<JSAMPLE, 4> &stored, J_COLOR_SPACE space, bool adobeMarker)
+{
+    const int w = 24, h = 16;
+    std::vector<JSAMPLE> row(w * 4);
+    for (int x = 0; x < w; ++x) std::copy(stored.begin(), stored.end(), row.begin() + x * 4);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, space);
+    cinfo.write_Adobe_marker = adobeMarker;
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// What ImageMagick reads: its colour space and its sRGB value of the middle pixel.
+std::pair<QString, QRgb> imageMagickView(const QString &path)
+{
+    QProcess p;
+    p.start("convert", {path, "-format", "%[colorspace] ", "-write", "info:-", "-colorspace", "sRGB", "-format",
+                        "%[fx:round(255*p{12,8}.r)] %[fx:round(255*p{12,8}.g)] %[fx:round(255*p{12,8}.b)]", "info:-"});
+    p.waitForFinished();
+    const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    if (words.size() != 4) return {};
+    return {words[0], qRgb(words[1].toInt(), words[2].toInt(), words[3].toInt())};
+}
+
+} // namespace
+
+// Print workflows and scanners write CMYK or YCCK JPEGs, most with Adobe's marker and
+// their inks inverted; photo viewers show them in their colours, and so does the builder.
+TEST(Jpeg, CmykAndYcckComeOutInTheirRgbColours)
+{
+    QTemporaryDir dir;
+    // ImageMagick's own: Adobe's YCCK, inverted.
+    const QString made = dir.filePath("magick.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "24x16", "xc:rgb(200,60,30)", "-colorspace", "CMYK", made}), 0);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QRgb expected;
+    };
+    // Inks (as a fraction of 255) C 0, M 0.7, Y 0.85, K 0.2: R 204, G 61, B 31.
+    const std::array<JSAMPLE, 4> inks{0, 178, 217, 51}, inverted{255, 77, 38, 204};
+    const Case cases[] = {
+        {"magick.jpg", readBytes(made), qRgb(200, 60, 30)},
+        {"adobe-cmyk.jpg", fourComponentJpeg(inverted, JCS_CMYK, true), qRgb(204, 61, 31)},
+        {"adobe-ycck.jpg", fourComponentJpeg(inverted, JCS_YCCK, true), qRgb(204, 61, 31)},
+        {"plain-cmyk.jpg", fourComponentJpeg(inks, JCS_CMYK, false), qRgb(204, 61, 31)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        writeBytes(path, c.bytes);
+        const auto [space, magickColour] = imageMagickView(path);
+        EXPECT_EQ(space, "CMYK") << "a four-component file";
+        // ImageMagick takes every CMYK file for inverted; the rare file without Adobe's
+        // marker holds plain ink amounts (libjpeg's and Qt's reading), so it is left out.
+        if (c.bytes.contains("Adobe")) {
+            EXPECT_LE(largestChannelDistance(magickColour, c.expected), 4) << "ImageMagick reads it so";
+        }
+        const QImage decoded = LoadSourcePicture(path);
+        ASSERT_EQ(decoded.size(), QSize(24, 16));
+        EXPECT_LE(largestChannelDistance(decoded.pixel(12, 8), c.expected), 4) << std::hex << decoded.pixel(12, 8);
+        // The preview's scaled decoding converts the same way.
+        EXPECT_LE(largestChannelDistance(LoadSourcePicture(path, QSize(3, 2)).pixel(1, 1), c.expected), 4);
+    }
+}
+
+namespace {
+
+// The number of the first row from which every row equals the one above it.
+int firstRepeatedRow(const QImage &img)
+{
+    int y = img.height() - 1;
+    while (y > 0 && std::memcmp(img.constScanLine(y), img.constScanLine(y - 1), std::size_t(img.bytesPerLine())) == 0) --y;
+    return y;
+}
+
+bool sameRows(const QImage &a, const QImage &b, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.bytesPerLine())) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+// A photograph that lost its last bytes (a download or a copy cut short) shows what its
+// data holds, the missing rows filled from the last one; a file holding less than half of
+// the picture it declares is refused at once, as the declared-size bombs above are.
+TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
+{
+    QTemporaryDir dir;
+    const QByteArray baseline = convertBytes(dir, {"-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
+    const QByteArray progressive =
+        convertBytes(dir, {dir.filePath("b.jpg"), "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
+    const QImage full = DecodeJpegData(baseline);
+    ASSERT_EQ(full.size(), QSize(320, 240));
+
+    // Baseline: the rows before the cut are the full picture's, those after repeat.
+    for (const double kept : {0.95, 0.8, 0.65}) {
+        SCOPED_TRACE(kept);
+        const QString path = dir.filePath("cut.jpg");
+        writeBytes(path, baseline.left(qsizetype(baseline.size() * kept)));
+        const QImage cut = LoadSourcePicture(path);
+        ASSERT_EQ(cut.size(), full.size());
+        const int from = firstRepeatedRow(cut);
+        EXPECT_GE(from, 120);
+        EXPECT_LT(from, 240) << "rows are missing, so some repeat";
+        EXPECT_TRUE(sameRows(cut, full, from));
+        // Scaled decoding (the previews) takes the same way.
+        EXPECT_EQ(LoadSourcePicture(path, QSize(80, 60)).size(), QSize(80, 60));
+    }
+
+    // Progressive, cut in a later scan: the whole picture is there, less sharp.
+    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(progressive.size() * 3 / 4));
+    const QImage late = LoadSourcePicture(dir.filePath("cut-late.jpg"));
+    ASSERT_EQ(late.size(), full.size());
+    double total = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) total += largestChannelDistance(late.pixel(x, y), full.pixel(x, y));
+    EXPECT_LT(total / (320 * 240), 12.0);
+
+    // Most of the picture missing: refused, naming the cause.
+    struct Cut {
+        const char *name;
+        QByteArray bytes;
+    };
+    const qsizetype firstScan = progressive.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(firstScan, 0);
+    const Cut refused[] = {{"cut-third.jpg", baseline.left(baseline.size() / 3)},
+                           {"cut-in-first-scan.jpg", progressive.left(firstScan + 200)}};
+    for (const auto &[name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        writeBytes(dir.filePath(name), bytes);
+        try {
+            LoadSourcePicture(dir.filePath(name));
+            ADD_FAILURE() << "decoded";
+        } catch (const PictureError &e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("data ends"));
         }
     }
 }

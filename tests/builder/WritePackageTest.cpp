@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -182,4 +184,100 @@ TEST_F(WritePackageTest, ListsBeyondTheFormatAreRefusedBeforeWriting)
     PackageSettings s = settings();
     for (int i = 0; i < 58; ++i) s.musicFiles << dir.filePath("m.wav");
     EXPECT_TRUE(PackageLimitProblem(QStringList(42, good), s).isEmpty());
+}
+
+namespace {
+
+// A picture that takes a while to prepare: large, with detail to decode and reduce.
+QImage busyPicture(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * seed + y) & 255, (y * 3 + seed * 40) & 255, (x ^ y) & 255));
+    return img;
+}
+
+} // namespace
+
+// Pictures are prepared on worker threads, large and small mixed so that they finish out
+// of order; the package still holds each one's preparation in the list's order, and
+// progress comes once a picture, in order, on the writing thread.
+TEST_F(WritePackageTest, PicturesPreparedOnWorkersAreStoredInOrder)
+{
+    QStringList sources;
+    for (int i = 0; i < 12; ++i) {
+        const QImage picture = i % 3 == 0 ? busyPicture(1200, 900, i) : flatImage(20 + i, 10 + i, QColor(i * 20, 0, 255 - i * 20));
+        if (i % 4 == 1) {
+            ASSERT_TRUE(picture.save(dir.filePath(QString("p%1.bmp").arg(i)), "BMP"));
+            sources << dir.filePath(QString("p%1.bmp").arg(i));
+        } else {
+            sources << writeJpeg(dir, QString("p%1.jpg").arg(i), picture);
+        }
+    }
+    const PackageSettings s = settings();
+    std::vector<int> progress;
+    std::vector<std::thread::id> threads;
+    ASSERT_TRUE(WritePackage(out, sources, s, [&](int k, int n) {
+        EXPECT_EQ(n, 12);
+        progress.push_back(k);
+        threads.push_back(std::this_thread::get_id());
+    }));
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 12);
+
+    const QByteArray file = readBytes(out);
+    const auto t = trailerOf(file);
+    ASSERT_EQ(t.sizes.size(), 12u);
+    qsizetype pos = RuntimeBytes.size();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray expected = PreparePicture(sources[i], s.screen, s.mask);
+        EXPECT_EQ(file.mid(pos, t.sizes[std::size_t(i)]), expected);
+        pos += t.sizes[std::size_t(i)];
+    }
+}
+
+// With several bad pictures, the outcome names the first in the list, as a build one
+// picture at a time would, even when a later one fails sooner: a large photo cut short
+// is refused only after its rows are decoded, an empty file at once.
+TEST_F(WritePackageTest, TheFirstBadPictureInTheListIsTheOneNamed)
+{
+    const QByteArray big = EncodeJpeg(busyPicture(2400, 2400, 7), 90);
+    writeBytes(dir.filePath("cut.jpg"), big.left(big.size() * 2 / 5));
+    writeBytes(dir.filePath("empty.jpg"), {});
+    writeBytes(dir.filePath("pic.png"), QByteArray(100, 'p'));
+    const QString good = writeJpeg(dir, "good.jpg", busyPicture(800, 600, 3));
+    struct Case {
+        QStringList sources;
+        QString file;
+    };
+    for (const Case &c : {Case{{dir.filePath("cut.jpg"), dir.filePath("empty.jpg")}, dir.filePath("cut.jpg")},
+                          Case{{good, good, dir.filePath("cut.jpg"), dir.filePath("pic.png")}, dir.filePath("cut.jpg")},
+                          Case{{good, dir.filePath("pic.png"), dir.filePath("empty.jpg")}, dir.filePath("pic.png")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        writeBytes(out, RuntimeBytes);
+        std::vector<int> progress;
+        const BuildOutcome outcome = WritePackage(out, c.sources, settings(), [&](int k, int) { progress.push_back(k); });
+        EXPECT_EQ(outcome.file, c.file);
+        EXPECT_EQ(progress.back(), int(c.sources.indexOf(c.file))) << "nothing after it is stored";
+    }
+}
+
+// Cancelling while workers are busy with the pictures ahead stops the build at the next
+// picture; the workers are stopped and joined before WritePackage returns.
+TEST_F(WritePackageTest, CancellingStopsTheWorkers)
+{
+    QStringList sources;
+    for (int i = 0; i < 4; ++i) sources << writeJpeg(dir, QString("big%1.jpg").arg(i), busyPicture(1600, 1200, i));
+    sources = sources + sources + sources + sources;
+    std::atomic<bool> cancel{false};
+    std::vector<int> progress;
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    const BuildOutcome outcome = WritePackage(file, sources, settings(), [&](int k, int) {
+        progress.push_back(k);
+        if (k == 1) cancel = true;
+    }, &cancel);
+    EXPECT_EQ(outcome.failure, BuildOutcome::Failure::Cancelled);
+    EXPECT_EQ(progress, (std::vector<int>{0, 1}));
 }

@@ -353,6 +353,41 @@ TEST_F(CreatorGatedBuild, TheBuildRunsOffTheWindowsThreadWithAgreeingProgress)
     EXPECT_EQ(messages.texts(), QStringList{"Proceso hecho "});
     EXPECT_TRUE(QFileInfo(outDir() + "p0.scr").isFile());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The page tells where the saver went, the whole path as the hint.
+    EXPECT_TRUE(w.lblBuildResult->isVisible());
+    EXPECT_EQ(w.lblBuildResult->toolTip(), outDir() + "p0.scr");
+    const QString shown = w.lblBuildResult->text();
+    EXPECT_TRUE(shown.startsWith("Guardado en ")) << shown.toStdString();
+    if (!shown.contains(QChar(0x2026))) {
+        EXPECT_EQ(shown, "Guardado en " + outDir() + "p0.scr");
+    }
+    // The next build starts without it.
+    w.scButBuildClick();
+    EXPECT_FALSE(w.lblBuildResult->isVisible());
+    waitForProgress("Imagen 2 de 4");
+    openGate();
+    waitForBuild();
+}
+
+TEST_F(CreatorGatedBuild, EscapeCancelsARunningBuildAndThePageSaysItWasCancelled)
+{
+    TSaverForm &w = openWithGate();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Escape with no build running cancels nothing and says nothing.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.lblBuildResult->isVisible());
+    w.scButBuildClick();
+    waitForProgress("Imagen 2 de 4");
+    QTest::keyClick(w.edtOutputName, Qt::Key_Escape); // wherever the focus is
+    EXPECT_FALSE(w.btnCancelBuild->isEnabled());
+    openGate();
+    waitForBuild();
+    EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_FALSE(w.built());
+    EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(w.lblBuildResult->isVisible());
+    EXPECT_EQ(w.lblBuildResult->text(), QString::fromUtf8("Construcción cancelada: no se ha guardado nada"));
 }
 
 TEST_F(CreatorGatedBuild, ACancelledBuildLeavesTheOutputFolderAsItWas)

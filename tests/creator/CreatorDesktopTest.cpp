@@ -79,7 +79,8 @@ TEST_F(CreatorDesktop, PicturesDroppedOnTheListAreAddedAsTheAddCommandAddsThem)
     EXPECT_TRUE(dragAndDrop(w.lbSourcefiles->viewport(), urls({b, song, a, folder, c})));
     // The pictures in the order dropped, the first selected and previewed, the output
     // named after it; the others refused with the picture layer's refusal.
-    EXPECT_EQ(texts(w.lbSourcefiles), QStringList({b, a, c}));
+    EXPECT_EQ(w.sourceFiles(), QStringList({b, a, c}));
+    EXPECT_EQ(texts(w.lbSourcefiles), QStringList({"b.jpg", "A.JPG", "c.gif"}));
     EXPECT_EQ(w.lbSourcefiles->currentRow(), 0);
     waitForPreview();
     EXPECT_FALSE(w.imgpreview->pixmap().isNull());
@@ -112,7 +113,8 @@ TEST_F(CreatorDesktop, MusicAndMoviesAreDroppedWithTheirOwnFilters)
     ASSERT_TRUE(testmedia::WriteFile(midi, "MThd"));
     const QString photo = picture("p.jpg", Qt::red);
     EXPECT_TRUE(dragAndDrop(w.lbMusicFiles->viewport(), urls({tone, photo, midi})));
-    EXPECT_EQ(texts(w.lbMusicFiles), QStringList({tone, midi}));
+    EXPECT_EQ(w.musicFiles(), QStringList({tone, midi}));
+    EXPECT_EQ(texts(w.lbMusicFiles), QStringList({"tone.wav", "t.MID"}));
     EXPECT_EQ(w.lbMusicFiles->currentRow(), 0);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, QString::fromUtf8("Solo se pueden añadir sonidos MIDI, MP3 o WAV."));
@@ -154,8 +156,31 @@ TEST(DefaultOutputFolder, TheProgramsFolderWhenWritableElsePicturesElseHome)
         EXPECT_EQ(DefaultOutputFolder(program), home + QString::fromUtf8("/Imágenes/"));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // An installed creator never starts in a system folder, even when root may write there.
+    for (const char *installed : {"/usr/bin", "/usr/local/bin", "/opt/nuvira/bin", "/"})
+        EXPECT_EQ(DefaultOutputFolder(QString::fromLatin1(installed)), home + QString::fromUtf8("/Imágenes/"))
+            << installed;
+    QDir(home + QString::fromUtf8("/Imágenes")).removeRecursively();
+    EXPECT_EQ(DefaultOutputFolder("/usr/bin"), home + "/");
     qputenv("HOME", savedHome);
     qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST(DefaultOutputFolder, SystemFoldersAreTheSystemsHierarchiesOnly)
+{
+    QTemporaryDir dir;
+    const QString linkToUsr = dir.path() + "/usr-link";
+    ASSERT_TRUE(QFile::link("/usr/bin", linkToUsr));
+    const struct {
+        QString folder;
+        bool system;
+    } cases[] = {
+        {"/", true},          {"/usr", true},         {"/usr/bin/", true},    {"/usr/local/bin", true},
+        {"/bin", true},       {"/etc/xdg", true},     {"/opt/app", true},     {"/var/lib/ci/nuvira/build/creator", false},
+        {"/usr/../usr/bin", true}, {linkToUsr, true}, {"/usrx", false},       {"/home/ana/bin", false},
+        {"/root", false},     {"/tmp", false},        {dir.path(), false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(IsSystemFolder(c.folder), c.system) << qPrintable(c.folder);
 }
 
 TEST_F(CreatorDesktop, APhotographIsPreviewedOffTheWindowsThreadAtTheSizeShown)

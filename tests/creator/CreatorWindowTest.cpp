@@ -2,12 +2,15 @@
 // and its close check, the file lists and the effect list with its preview.
 #include "CreatorFixture.h"
 
+#include "creator/ErrorTexts.h"
+
 #include "effects/ImageShow.h"
 #include "media/FlashPlayer.h"
 #include "media/MediaPlayer.h"
 #include "package/PackageFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtMath>
 
 namespace {
 
@@ -57,6 +61,13 @@ public:
         return false;
     }
 };
+
+// The line a list shows as selected, -1 for none.
+int selectedRow(const TSaverForm &w)
+{
+    const auto rows = w.lbSourcefiles->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows[0].row() : -1;
+}
 
 using CreatorWindow = CreatorFixture;
 
@@ -462,7 +473,7 @@ TEST_F(CreatorWindow, PreviewOffLeavesThePreviewsAloneAndAnUnreadablePictureIsRe
     ASSERT_EQ(messages.calls.size(), 1u);
     // A short Spanish line naming the file; the decoder's own text as the details.
     EXPECT_EQ(messages.calls[0].text, "No se puede leer la imagen bad.jpg");
-    EXPECT_TRUE(messages.calls[0].details.contains("Not a JPEG file")) << messages.calls[0].details.toStdString();
+    EXPECT_TRUE(messages.calls[0].details.contains("No es un archivo JPEG")) << messages.calls[0].details.toStdString();
     EXPECT_TRUE(messages.calls[0].details.contains(bad));
     EXPECT_EQ(w.sourceFiles().size(), 2); // the file stays in the list
 }
@@ -546,7 +557,6 @@ TEST_F(CreatorWindow, TheMusicPreviewPlaysOnItsPageAndStopsWhenThePageIsLeft)
     QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
     EXPECT_EQ(w.mpPreMusic->Mode(), MediaMode::NotOpen);
     w.SpeedButton6Click();
-    w.SpeedButton6Click(); // twice: from the beginning again, still playing
     ASSERT_EQ(w.mpPreMusic->Mode(), MediaMode::Playing);
     w.mnuBuild->trigger();
     EXPECT_EQ(w.mpPreMusic->Mode(), MediaMode::NotOpen);
@@ -670,16 +680,41 @@ TEST_F(CreatorWindow, EffectPreviewStaysStillForFlashWithoutFilesOrWithThePrevie
     EXPECT_EQ(w.previewIndex(), 0);
 }
 
-TEST_F(CreatorWindow, AnUnreadablePreviewPictureKeepsTheIndex)
+TEST_F(CreatorWindow, AnUnreadablePictureIsSkippedByTheEffectPreviewAndToldOnce)
 {
     TSaverForm &w = open();
     w.scchkPreviewSource->setChecked(false);
-    addSources({garbage("bad.jpg"), picture("ok.jpg", Qt::red)});
+    const QString bad = garbage("bad.jpg");
+    addSources({bad, picture("ok.jpg", Qt::red), picture("next.jpg", Qt::green)});
     w.lbx_effects->setCurrentRow(0);
     ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "Se salta la imagen bad.jpg, que no se puede leer; la vista previa muestra ok.jpg");
+    EXPECT_EQ(messages.calls[0].details, bad);
+    EXPECT_TRUE(near(centreColour(w.Image1), Qt::red));
+    EXPECT_EQ(w.previewIndex(), 2);
+    // The walk goes on past the end and skips the same file again, silently.
+    const QColor expected[] = {Qt::green, Qt::red, Qt::green};
+    for (int i = 0; i < 3; ++i) {
+        w.lbx_effects->setCurrentRow(1 + i);
+        EXPECT_TRUE(near(centreColour(w.Image1), expected[i])) << "preview " << i;
+    }
+    EXPECT_EQ(messages.calls.size(), 1u);
+}
+
+TEST_F(CreatorWindow, WhenNoPictureCanBeReadTheEffectPreviewSaysSoOnceAndKeepsTheIndex)
+{
+    TSaverForm &w = open();
+    w.scchkPreviewSource->setChecked(false);
+    addSources({garbage("bad.jpg"), garbage("worse.jpg")});
+    w.lbx_effects->setCurrentRow(0);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "No se puede leer la imagen bad.jpg");
     EXPECT_EQ(w.previewIndex(), 0);
     w.lbx_effects->setCurrentRow(1);
-    EXPECT_EQ(messages.calls.size(), 2u); // the same picture again
+    w.lbx_effects->setCurrentRow(2);
+    EXPECT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(w.previewIndex(), 0);
+    EXPECT_TRUE(w.Image1->pixmap().isNull());
 }
 
 TEST_F(CreatorWindow, TheHiddenMaskOptionNamesItsFileOnlyWhenClicked)
@@ -708,4 +743,281 @@ TEST_F(CreatorWindow, TheEffectPreviewEndsShowingThePicture)
     EXPECT_EQ(w.ImageShow1->size(), w.pnl_effectpre->contentsRect().size());
     EXPECT_TRUE(near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::red))
         << shown.pixelColor(shown.width() / 2, shown.height() / 2).name().toStdString();
+}
+
+// --- what users of photo tools expect --------------------------------------------------------
+
+TEST_F(CreatorWindow, ADragAcrossTheListPreviewsAndRemovesTheLineWhereItEnds)
+{
+    TSaverForm &w = open();
+    addSources({picture("1.jpg", Qt::red), picture("2.jpg", Qt::green), picture("3.jpg", Qt::blue)});
+    w.SelectFiles1_oldClick();
+    waitForPreview();
+    QWidget *viewport = w.lbSourcefiles->viewport();
+    const auto centre = [&](int row) { return w.lbSourcefiles->visualItemRect(w.lbSourcefiles->item(row)).center(); };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
+    waitForPreview();
+    for (const int row : {1, 0}) {
+        QMouseEvent move(QEvent::MouseMove, centre(row), viewport->mapToGlobal(centre(row)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(0));
+    waitForPreview();
+    ASSERT_EQ(selectedRow(w), 0);
+    EXPECT_TRUE(near(centreColour(w.imgpreview), Qt::red)) << centreColour(w.imgpreview).name().toStdString();
+    EXPECT_EQ(w.lbSourcefiles->toolTip(), w.sourceFiles()[0]);
+    QTest::mouseClick(w.scButton2, Qt::LeftButton);
+    EXPECT_EQ(w.sourceFiles(), QStringList({home.path() + "/media/2.jpg", home.path() + "/media/3.jpg"}));
+}
+
+TEST_F(CreatorWindow, ListLinesShowTheFileNameWithThePathAsHintAndASmallPicture)
+{
+    TSaverForm &w = open();
+    const QString a = picture("alto.jpg", Qt::red, 30, 60), b = picture("ancho.jpg", Qt::green, 80, 20);
+    const QString bad = garbage("roto.jpg");
+    addSources({a, b, bad});
+    const QStringList names{"alto.jpg", "ancho.jpg", "roto.jpg"}, paths{a, b, bad};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.lbSourcefiles->item(i)->text(), names[i]);
+        EXPECT_EQ(w.lbSourcefiles->item(i)->toolTip(), paths[i]);
+    }
+    EXPECT_EQ(w.sourceFiles(), paths); // the project and the build keep the full paths
+    EXPECT_EQ(w.lbSourcefiles->toolTip(), a);
+
+    // The small pictures come from a worker, in proportion; a file that cannot be read
+    // keeps its name alone and reports nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.thumbnailsPending(), 10000);
+    const QSize box = w.lbSourcefiles->iconSize();
+    const QSize tall = w.lbSourcefiles->item(0)->icon().pixmap(box).deviceIndependentSize().toSize();
+    const QSize wide = w.lbSourcefiles->item(1)->icon().pixmap(box).deviceIndependentSize().toSize();
+    EXPECT_EQ(tall.height(), box.height());
+    EXPECT_LT(tall.width(), tall.height());
+    EXPECT_EQ(wide.width(), box.width());
+    EXPECT_LT(wide.height(), wide.width());
+    EXPECT_TRUE(w.lbSourcefiles->item(2)->icon().isNull());
+    EXPECT_TRUE(messages.calls.empty()) << messages.texts().join("|").toStdString();
+
+    // A move carries the name, the hint and the picture with the file.
+    w.lbSourcefiles->setCurrentRow(1);
+    w.SpeedButton1Click();
+    EXPECT_EQ(w.sourceFiles(), QStringList({b, a, bad}));
+    EXPECT_EQ(w.lbSourcefiles->item(0)->text(), "ancho.jpg");
+    EXPECT_EQ(w.lbSourcefiles->item(0)->toolTip(), b);
+    EXPECT_EQ(w.lbSourcefiles->item(0)->icon().pixmap(box).deviceIndependentSize().toSize(), wide);
+    EXPECT_EQ(w.lbSourcefiles->item(1)->text(), "alto.jpg");
+
+    // Music lines show names too.
+    dialogs.openAnswers.push_back({"/m/a.mid", "/m/b.wav"});
+    w.scButton5Click();
+    EXPECT_EQ(w.lbMusicFiles->item(1)->text(), "b.wav");
+    EXPECT_EQ(w.lbMusicFiles->item(1)->toolTip(), "/m/b.wav");
+    EXPECT_EQ(w.musicFiles(), QStringList({"/m/a.mid", "/m/b.wav"}));
+}
+
+namespace {
+// The width and height of the red area through the middle of a preview.
+QSizeF redArea(const QImage &shown)
+{
+    const auto red = [&](int x, int y) { return near(shown.pixelColor(x, y), Qt::red); };
+    int w = 0, h = 0;
+    for (int x = 0; x < shown.width(); ++x) w += red(x, shown.height() / 2);
+    for (int y = 0; y < shown.height(); ++y) h += red(shown.width() / 2, y);
+    return QSizeF(w, h);
+}
+} // namespace
+
+TEST_F(CreatorWindow, BothPreviewsKeepThePicturesProportionsCentredOnBlack)
+{
+    const struct {
+        const char *name;
+        QSize size;
+    } cases[] = {{"retrato.jpg", {60, 120}}, {"paisaje.jpg", {240, 60}}, {"cuadrada.jpg", {100, 100}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSaverForm &w = open();
+        addSources({picture(c.name, Qt::red, c.size.width(), c.size.height())});
+        waitForPreview();
+        w.lbx_effects->setCurrentRow(0);
+        const QImage shown[] = {w.imgpreview->pixmap().toImage(), w.Image1->pixmap().toImage(),
+                                w.ImageShow1->Picture()};
+        for (const QImage &image : shown) {
+            ASSERT_FALSE(image.isNull());
+            const QSizeF area = redArea(image);
+            const double aspect = double(c.size.width()) / c.size.height();
+            EXPECT_NEAR(area.width() / area.height(), aspect, 0.08 * aspect) << area.width() << " x " << area.height();
+            // Black around it on the sides the picture does not reach, evenly.
+            const QColor corner = image.pixelColor(1, 1), other = image.pixelColor(image.width() - 2, image.height() - 2);
+            EXPECT_TRUE(near(corner, Qt::black)) << corner.name().toStdString();
+            EXPECT_TRUE(near(other, Qt::black)) << other.name().toStdString();
+            EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), Qt::red));
+        }
+        window.reset();
+    }
+}
+
+// Also run at QT_SCALE_FACTOR=2 (see CMakeLists.txt).
+TEST_F(CreatorWindow, PreviewsAreDrawnAtTheScreensDevicePixels)
+{
+    TSaverForm &w = open();
+    addSources({picture("foto.jpg", Qt::red, 1200, 800)});
+    waitForPreview();
+    w.lbx_effects->setCurrentRow(0);
+    const qreal ratio = w.devicePixelRatioF();
+    const auto devicePixels = [ratio](QSize s) { return QSize(qCeil(s.width() * ratio), qCeil(s.height() * ratio)); };
+    EXPECT_EQ(w.imgpreview->pixmap().size(), devicePixels(w.imgpreview->size()));
+    EXPECT_EQ(w.imgpreview->pixmap().devicePixelRatio(), ratio);
+    const QSize panel = w.pnl_effectpre->contentsRect().size();
+    EXPECT_EQ(w.Image1->pixmap().size(), devicePixels(panel));
+    EXPECT_EQ(w.Image1->pixmap().devicePixelRatio(), ratio);
+    // The picture show control composes in logical pixels: it takes the bitmap at that size.
+    EXPECT_EQ(w.ImageShow1->Picture().size(), panel);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.thumbnailsPending(), 10000);
+    const QPixmap small = w.lbSourcefiles->item(0)->icon().pixmap(w.lbSourcefiles->iconSize(), ratio);
+    EXPECT_EQ(small.devicePixelRatio(), ratio);
+    EXPECT_EQ(small.width(), qCeil(w.lbSourcefiles->iconSize().width() * ratio));
+}
+
+TEST_F(CreatorWindow, DeleteRemovesTheSelectedFileOfEitherList)
+{
+    TSaverForm &w = open();
+    const QString a = picture("a.jpg", Qt::red), b = picture("b.jpg", Qt::green), c = picture("c.jpg", Qt::blue);
+    addSources({a, b, c});
+    w.SelectFiles1_oldClick();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.lbSourcefiles->setFocus();
+    w.lbSourcefiles->setCurrentRow(2);
+    QTest::keyClick(w.lbSourcefiles, Qt::Key_Delete);
+    EXPECT_EQ(w.sourceFiles(), QStringList({a, b}));
+    EXPECT_EQ(selectedRow(w), 1); // as "Quitar" leaves it: the neighbour selected and previewed
+    EXPECT_EQ(w.lblfullname->text(), b + QString(10, ' '));
+    waitForPreview();
+    EXPECT_TRUE(near(centreColour(w.imgpreview), Qt::green));
+
+    dialogs.openAnswers.push_back({"/m/a.mid", "/m/b.wav"});
+    w.scButton5Click();
+    w.Souns1_oldClick();
+    w.lbMusicFiles->setFocus();
+    QTest::keyClick(w.lbMusicFiles, Qt::Key_Delete);
+    EXPECT_EQ(w.musicFiles(), QStringList({"/m/b.wav"}));
+    EXPECT_EQ(w.sourceFiles().size(), 2); // the other list is left alone
+    EXPECT_TRUE(messages.calls.empty());
+}
+
+TEST_F(CreatorWindow, PlayStaysDownWhileTheMusicPlaysAndASecondClickStopsIt)
+{
+    TSaverForm &w = open();
+    const QString song = longWav(home.path() + "/media/quiet.wav");
+    const QString shortOne = home.path() + "/media/short.wav";
+    ASSERT_TRUE(testmedia::WriteFile(shortOne, testmedia::Wav(300)));
+    w.addMusicFiles({song, shortOne});
+    w.Souns1_oldClick();
+    EXPECT_FALSE(w.SpeedButton6->isChecked());
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    ASSERT_EQ(w.mpPreMusic->Mode(), MediaMode::Playing) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(w.SpeedButton6->isChecked());
+    EXPECT_TRUE(w.SpeedButton6->toolTip().contains("quiet.wav"));
+    EXPECT_EQ(w.SpeedButton6->text(), "  &Play  ");
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(w.mpPreMusic->Mode(), MediaMode::NotOpen);
+    EXPECT_FALSE(w.SpeedButton6->isChecked());
+
+    // "Parar" and leaving the page let it up too; a file that ends lets it up by itself.
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_TRUE(w.SpeedButton6->isChecked());
+    QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+    EXPECT_FALSE(w.SpeedButton6->isChecked());
+    w.lbMusicFiles->setCurrentRow(1);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_TRUE(w.SpeedButton6->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.SpeedButton6->isChecked(), 5000);
+    EXPECT_TRUE(messages.calls.empty());
+}
+
+TEST_F(CreatorWindow, FileDialogsAndTheOutputFolderStartWhereTheUserLeftThem)
+{
+    const QString photos = home.path() + "/media", sounds = home.path() + "/sonidos";
+    QDir().mkpath(sounds);
+    const QString tune = sounds + "/tema.wav";
+    ASSERT_TRUE(testmedia::WriteFile(tune, testmedia::Wav(100)));
+    {
+        TSaverForm &w = open();
+        const QString defaultOutput = w.outputFolder();
+        addSources({picture("a.jpg", Qt::red)});
+        dialogs.openAnswers.push_back({tune});
+        w.scButton5Click();
+        setOutputFolder(outDir());
+        ASSERT_EQ(dialogs.openCalls.size(), 2u);
+        EXPECT_EQ(dialogs.openCalls[0].startFolder, ""); // nothing remembered yet
+        EXPECT_EQ(dialogs.openCalls[1].startFolder, "");
+        EXPECT_EQ(dialogs.folderStarts, QStringList{defaultOutput});
+        addSources({}); // a cancelled dialog remembers nothing new
+        EXPECT_EQ(dialogs.openCalls[2].startFolder, photos);
+        window.reset();
+    }
+    // The next session: each dialog where it was left, the output where it was chosen.
+    TSaverForm &w = open();
+    EXPECT_EQ(w.outputFolder(), outDir());
+    addSources({});
+    w.scButton5Click();
+    w.BrowseOutputFolder();
+    EXPECT_EQ(dialogs.openCalls[3].startFolder, photos);
+    EXPECT_EQ(dialogs.openCalls[4].startFolder, sounds);
+    EXPECT_EQ(dialogs.folderStarts.last(), outDir());
+    // Remembered in the user's configuration, not in the project file.
+    EXPECT_TRUE(QFile::exists(home.path() + "/config/nuvira/creator.ini"));
+    EXPECT_FALSE(PrivateProfile::Profile(projectPath()).readString("folders", "output", "").size() > 0);
+    window.reset();
+
+    // A remembered folder that has gone is forgotten: the default again.
+    QDir(outDir()).removeRecursively();
+    QDir(sounds).removeRecursively();
+    TSaverForm &again = open();
+    EXPECT_EQ(again.outputFolder(), QCoreApplication::applicationDirPath() + "/");
+    again.scButton5Click();
+    EXPECT_EQ(dialogs.openCalls.back().startFolder, "");
+}
+
+TEST(SpanishDetails, OurOwnAndTheSystemsEnglishTextsArePutIntoSpanish)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/f/a.jpg: JPEG: the data ends before the picture does (cut short or corrupt)",
+         "/f/a.jpg: JPEG: los datos terminan antes que la imagen (archivo cortado o dañado)"},
+        {"/f/b.jpg: JPEG: Not a JPEG file: starts with 0x74 0x68", "/f/b.jpg: JPEG: No es un archivo JPEG: empieza por 0x74 0x68"},
+        {"cannot open /f/c.jpg: No such file or directory", "no se puede abrir /f/c.jpg: No existe el archivo o el directorio"},
+        {"cannot open /f/d.jpg: Permission denied", "no se puede abrir /f/d.jpg: Permiso denegado"},
+        {"/f/e.jpg: cannot read /f/e.jpg: Is a directory", "/f/e.jpg: no se puede leer /f/e.jpg: Es un directorio"},
+        {"cannot write /media/cd/a.scr: Read-only file system",
+         "no se puede escribir /media/cd/a.scr: Sistema de archivos de solo lectura"},
+        {"/f/big.jpg: picture too large: 40000 x 30000 needs 4600 MB to decode, more than the 1024 MB allowed",
+         "/f/big.jpg: imagen demasiado grande: 40000 x 30000 necesita 4600 MB para decodificarse, más de los 1024 MB "
+         "permitidos"},
+        // A folder named like the words is no clause: it stays.
+        {"/f/cannot open/x.jpg: too many scans", "/f/cannot open/x.jpg: demasiados barridos"},
+        {"something nobody translated", "something nobody translated"},
+    };
+    for (const auto &[english, spanish] : cases) EXPECT_EQ(SpanishDetails(english), QString::fromUtf8(spanish)) << english;
+}
+
+TEST_F(CreatorWindow, APictureGoneSinceItWasAddedIsReportedInSpanishWhateverTheLocale)
+{
+    TSaverForm &w = open();
+    const QString gone = picture("ida.jpg", Qt::red);
+    w.scchkPreviewSource->setChecked(false);
+    addSources({gone});
+    QFile::remove(gone);
+    const QByteArray savedLanguage = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "C"); // the system's own texts in English, as under an unset LANG
+    w.scchkPreviewSource->setChecked(true);
+    w.scchkPreviewSourceClick();
+    waitForPreview();
+    qputenv("LANGUAGE", savedLanguage);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "No se puede leer la imagen ida.jpg");
+    // Our words in Spanish; the cause as Qt's Spanish translation or our own table words it.
+    const QString details = messages.calls[0].details;
+    EXPECT_TRUE(details.startsWith("no se puede abrir " + gone + ": ")) << details.toStdString();
+    EXPECT_FALSE(details.contains("No such file")) << details.toStdString();
+    EXPECT_FALSE(details.contains("cannot")) << details.toStdString();
 }

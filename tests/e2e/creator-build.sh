@@ -57,8 +57,9 @@ grep -q "^progress: Imagen [1-3] de 3$" "$WORK/drive.out" || fail "no build prog
 grep -qx 'message: Informacion | Proceso hecho ' "$WORK/drive.out" || fail "no \"Proceso hecho \": $(cat "$WORK/drive.out")"
 SAVER="$WORK/out/Playa.scr"
 grep -qx "built: $SAVER" "$WORK/drive.out" || fail "built elsewhere: $(cat "$WORK/drive.out")"
+grep -qx "build page: Guardado en $SAVER" "$WORK/drive.out" || fail "the build page does not say where: $(cat "$WORK/drive.out")"
 [ -x "$SAVER" ] || fail "$SAVER is missing or not executable"
-for page in page0-tipo page1-archivos page2-sonidos page3-opciones page4-efectos page5-crear; do
+for page in page0-tipo page1-archivos page2-sonidos page3-opciones page4-efectos page5-crear page5-built; do
   [ -s "$SHOTS/$page.png" ] || fail "no picture of $page"
 done
 pass "the creator built $SAVER through its window"

@@ -218,6 +218,8 @@ int main(int argc, char **argv)
     settle(500);
 
     say("built: " + w.lastBuiltFile());
+    say("build page: " + w.lblBuildResult->text()); // where the saver went
+    shot(&w, "page5-built");
     say(QStringLiteral("mark on page: %1").arg(w.scPageWiz->currentIndex()));
     const bool ok = w.built() && messages == QStringList{"Proceso hecho "} && QFileInfo(w.lastBuiltFile()).isFile();
 

@@ -11,6 +11,7 @@ e2e_setup
 swf "$WORK/corta.swf" 15 12 200 40 160
 swf "$WORK/larga.swf" 3000 12 30 170 90
 "$BUILD" --flash --quit 3 -o "$WORK/peli" "$WORK/corta.swf" "$WORK/larga.swf" >/dev/null
+forget_flash_component # the movie shows its stage colour
 
 start_saver "$WORK/peli.scr"
 # As soon as the window is there: the first tick (1 s after start-up) has not come yet.

@@ -21,6 +21,7 @@ sox -n -r 22050 -c 1 "$WORK/tune.wav" synth 30 sine 440 2>/dev/null
 "$BUILD" --screen 1280x1024 --quit 4 --delay 2 --effects 1 -o "$WORK/framed.scr" "$WORK/framed.jpg" >/dev/null
 swf "$WORK/m.swf" 600 12 200 40 160
 "$BUILD" --flash --quit 3 -o "$WORK/movie.scr" "$WORK/m.swf" >/dev/null
+forget_flash_component # the movie shows its stage colour
 
 # start_host GEOMETRY VAR: starts a host window, sets VAR to its id and HOST_PID.
 start_host() {

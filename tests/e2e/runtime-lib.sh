@@ -30,6 +30,11 @@ e2e_under_xvfb() {
 
 xvfb_reachable() { xdotool getmouselocation >/dev/null 2>&1; }
 
+# forget_flash_component: the Flash savers started from now on find no component of the
+# build tree. nuvira-build records its component for the user each time it runs (savers
+# stored anywhere find it so), so this comes after the script's last build.
+forget_flash_component() { rm -f "$XDG_DATA_HOME/nuvira/flash-component.ini"; }
+
 # Exit code that makes ctest report a test as skipped (SKIP_RETURN_CODE).
 E2E_SKIP=77
 
@@ -105,6 +110,9 @@ e2e_setup() {
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   EXTRACTED="$XDG_RUNTIME_DIR/nuvira"
+  # A private data folder: the creator and nuvira-build record their Flash component there
+  # for the savers, which the user's own record must not change.
+  export XDG_DATA_HOME="$WORK/data"
   PIDS=()
 }
 

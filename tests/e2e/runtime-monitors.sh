@@ -18,6 +18,7 @@ convert -size 1280x1024 xc:'#d02020' -fill '#20d020' -draw 'rectangle 600,472 68
 "$BUILD" --screen 1280x1024 --quit 2 --delay 2 --effects 1 -o "$WORK/two.scr" "$WORK/centre.jpg" >/dev/null
 swf "$WORK/m.swf" 600 12 200 40 160
 "$BUILD" --flash --quit 3 -o "$WORK/movie.scr" "$WORK/m.swf" >/dev/null
+forget_flash_component # the movie shows its stage colour
 
 start_saver "$WORK/two.scr"
 shows_within 8 640 512 "32,208,32" || fail "the primary monitor does not show the picture centred (got $SEEN)"

@@ -53,6 +53,8 @@ pass "SIGPIPE leaves the saver running"
 kill -s TERM "$SAVER_PID"
 ends_within 1 || fail "the saver did not end after SIGPIPE then SIGTERM"
 
+# No component: none beside the saver, and none that nuvira-build recorded for the user.
+forget_flash_component
 start_saver "$WORK/movie.scr"
 up_then TERM "a Flash saver without the component"
 

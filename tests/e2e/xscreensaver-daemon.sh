@@ -41,7 +41,7 @@ done
 
 # Installed while the daemon runs: it is the host that --install chooses (it would choose
 # the idle watcher on an X display without xscreensaver), and it re-reads the file itself.
-HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
+HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
 cat "$WORK/install.out"
 grep -q "$USER_HOME/.xscreensaver: added \"NUVIRA Playa\"" "$WORK/install.out" || fail "--install did not add the entry"
 # The entry runs a link to the saver whose path needs no quoting (the daemon's settings
@@ -83,7 +83,7 @@ done
 pass "unblanking ends every saver, which leave no files behind"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -exit >/dev/null 2>&1 || true
-HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" "$BUILD" --uninstall "$USER_HOME/Playa.scr" >"$WORK/uninstall.out"
+HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --uninstall "$USER_HOME/Playa.scr" >"$WORK/uninstall.out"
 grep -q "took $LINK --root out of the programs list" "$WORK/uninstall.out" || fail "--uninstall: $(cat "$WORK/uninstall.out")"
 [ ! -L "$LINK" ] || fail "--uninstall left the link"
 pass "--uninstall takes the entry and its link out"

@@ -7,18 +7,19 @@ ScriptedFileDialogs::ScriptedFileDialogs() { install(this); }
 ScriptedFileDialogs::~ScriptedFileDialogs() { install(nullptr); }
 
 QStringList ScriptedFileDialogs::openFiles(QWidget *, const QString &dialogName, const QString &filter,
-                                           bool picturePreview)
+                                           bool picturePreview, const QString &startFolder)
 {
-    openCalls.push_back({dialogName, filter, picturePreview});
+    openCalls.push_back({dialogName, filter, picturePreview, startFolder});
     if (openAnswers.empty()) return {};
     QStringList answer = openAnswers.front();
     openAnswers.pop_front();
     return answer;
 }
 
-QString ScriptedFileDialogs::pickFolder(QWidget *, const QString &title)
+QString ScriptedFileDialogs::pickFolder(QWidget *, const QString &title, const QString &startFolder)
 {
     folderTitles << title;
+    folderStarts << startFolder;
     if (folderAnswers.empty()) return {};
     QString answer = folderAnswers.front();
     folderAnswers.pop_front();

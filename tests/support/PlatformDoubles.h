@@ -33,17 +33,19 @@ public:
         QString dialogName;
         QString filter;
         bool picturePreview = false;
+        QString startFolder;
     };
     ScriptedFileDialogs();
     ~ScriptedFileDialogs() override;
     QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                          bool picturePreview) override;
-    QString pickFolder(QWidget *owner, const QString &title) override;
+                          bool picturePreview, const QString &startFolder) override;
+    QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 
     std::deque<QStringList> openAnswers;
     std::deque<QString> folderAnswers;
     std::vector<OpenCall> openCalls;
     QStringList folderTitles;
+    QStringList folderStarts;
 };
 
 // Records every box and answers from a script (Yes/No boxes default to No when the
