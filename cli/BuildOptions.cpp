@@ -8,7 +8,7 @@ const char *const BuildUsage =
     "usage: nuvira-build [--flash] [--music FILE]... [--delay N] [--quit N] [--effects LIST]\n"
     "                    [--screen WxH] [--exe] -o OUTPUT FILE...\n"
     "       nuvira-build --inspect FILE\n"
-    "       nuvira-build --install FILE | --uninstall FILE\n"
+    "       nuvira-build --install FILE [--idle-delay SECONDS] | --uninstall FILE\n"
     "\n"
     "Builds a NUVIRA screensaver from pictures (JPEG, BMP, GIF) or, with --flash, Flash movies.\n"
     "  FILE...          the pictures or movies, in showing order\n"
@@ -21,10 +21,15 @@ const char *const BuildUsage =
     "  --exe            make an .exe instead of an .scr\n"
     "  -o OUTPUT        the file to write; its extension becomes .scr or .exe\n"
     "  --inspect FILE   print a package's trailer and piece sizes\n"
-    "  --install FILE   make a built screensaver your screensaver: the creator's record and\n"
-    "                   ~/.xscreensaver (an entry of its programs list, selected in\n"
-    "                   \"one saver\" mode); says what it changed\n"
-    "  --uninstall FILE take its entry out of ~/.xscreensaver again\n";
+    "  --install FILE   make a built screensaver your screensaver: the creator's record and,\n"
+    "                   where xscreensaver runs, ~/.xscreensaver (an entry of its programs\n"
+    "                   list, selected in \"one saver\" mode); elsewhere (GNOME, KDE, sway,\n"
+    "                   X11 without xscreensaver) the idle watcher nuvira-idle, started now\n"
+    "                   and at login (~/.config/autostart/nuvira-idle.desktop); says what\n"
+    "                   it changed\n"
+    "  --idle-delay SECONDS  with --install: the watcher's idle delay (default the\n"
+    "                   desktop's, else 10 minutes)\n"
+    "  --uninstall FILE take it out of ~/.xscreensaver and the watcher's entry again\n";
 
 namespace {
 QList<int> offeredEffects()
@@ -91,6 +96,11 @@ QString ParseBuildOptions(const QStringList &args, BuildOptions &o)
             if (!value(o.install)) return QStringLiteral("--install needs a screensaver file");
         } else if (a == QLatin1String("--uninstall")) {
             if (!value(o.uninstall)) return QStringLiteral("--uninstall needs a screensaver file");
+        } else if (a == QLatin1String("--idle-delay")) {
+            int d = 0;
+            if (!value(v) || !toInt(v, d) || d < 1 || d > 86400)
+                return QStringLiteral("--idle-delay needs a number of seconds from 1 to 86400");
+            o.idleDelay = d;
         } else if (a == QLatin1String("--flash")) {
             o.flash = true;
         } else if (a == QLatin1String("--exe")) {

@@ -11,6 +11,7 @@ struct BuildOptions {
     QString inspect;          // --inspect FILE
     QString install;          // --install FILE
     QString uninstall;        // --uninstall FILE
+    std::optional<int> idleDelay; // --idle-delay SECONDS (with --install)
     bool flash = false;
     QStringList music;
     int delay = 5;

@@ -62,7 +62,7 @@ std::optional<package::Trailer> readPackage(QFile &f)
 }
 
 // --install and --uninstall: say what changed, or that nothing did.
-int installOrUninstall(const QString &path, bool install)
+int installOrUninstall(const QString &path, bool install, std::optional<int> idleDelay = std::nullopt)
 {
     if (HasControlCharacters(path)) {
         std::fprintf(stderr, "nuvira-build: %s: a screensaver's path must not hold control characters\n",
@@ -72,7 +72,7 @@ int installOrUninstall(const QString &path, bool install)
     QFile f(path);
     if (!readPackage(f)) return 1;
     try {
-        const QStringList changes = install ? InstallSaver(path) : UninstallSaver(path);
+        const QStringList changes = install ? InstallSaver(path, idleDelay) : UninstallSaver(path);
         for (const QString &c : changes) std::printf("%s\n", qPrintable(c));
         if (changes.isEmpty()) std::printf("nothing to change\n");
     } catch (const std::exception &e) {
@@ -210,7 +210,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!o.inspect.isEmpty()) return inspect(o.inspect);
-    if (!o.install.isEmpty()) return installOrUninstall(o.install, true);
+    if (!o.install.isEmpty()) return installOrUninstall(o.install, true, o.idleDelay);
     if (!o.uninstall.isEmpty()) return installOrUninstall(o.uninstall, false);
 
     if (o.output.isEmpty() && !o.files.isEmpty()) {

@@ -49,3 +49,21 @@ function(nuvira_man_page page)
   add_custom_target(man_${page} ALL DEPENDS ${gz})
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()
+
+# nuvira_wayland_protocols(<out-var> <name> <xml> [<name> <xml>]...): the client code of
+# Wayland protocols, made by wayland-scanner into the current build folder as
+# <name>-client-protocol.h and <name>-protocol.c; <out-var> gets the files.
+function(nuvira_wayland_protocols out)
+  pkg_get_variable(scanner wayland-scanner wayland_scanner)
+  set(protocols ${ARGN})
+  set(generated)
+  while(protocols)
+    list(POP_FRONT protocols name xml)
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${name}-client-protocol.h)
+    set(code ${CMAKE_CURRENT_BINARY_DIR}/${name}-protocol.c)
+    add_custom_command(OUTPUT ${header} COMMAND ${scanner} client-header ${xml} ${header} DEPENDS ${xml})
+    add_custom_command(OUTPUT ${code} COMMAND ${scanner} private-code ${xml} ${code} DEPENDS ${xml})
+    list(APPEND generated ${header} ${code})
+  endwhile()
+  set(${out} ${generated} PARENT_SCOPE)
+endfunction()

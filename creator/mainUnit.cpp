@@ -1412,8 +1412,38 @@ void TSaverForm::btnSetupClick()
         MessageService::box(BuildFirst, AppTitle, MsgIcon::Information, MsgButtons::Ok, this);
         return;
     }
-    InstallSaver(m_lastBuiltFile);
-    Desktop::current().openScreensaverSettings();
+    const DesktopSession session = Desktop::current().session();
+    QStringList changes;
+    try {
+        changes = InstallSaver(m_lastBuiltFile);
+    } catch (const std::runtime_error &e) {
+        MessageService::box(QString::fromUtf8("No se pudo instalar el protector de pantalla: ") + QString::fromStdString(e.what()),
+                            AppTitle, MsgIcon::Critical, MsgButtons::Ok, this);
+        return;
+    }
+    if (ChooseSaverHost(session) == SaverHost::XScreenSaver) {
+        Desktop::current().openScreensaverSettings();
+        return;
+    }
+    MessageService::box(IdleInstallMessage(session, changes), AppTitle, MsgIcon::Information, MsgButtons::Ok, this);
+}
+
+QString IdleInstallMessage(const DesktopSession &session, const QStringList &changes)
+{
+    QString text = QString::fromUtf8(
+        "Listo: el protector de pantalla aparecerá cuando el equipo lleve un rato sin usarse, y se cierra al "
+        "volver a usarlo. Lo pone en marcha nuvira-idle, que ya está funcionando y se iniciará al entrar en la "
+        "sesión (~/.config/autostart/nuvira-idle.desktop).");
+    for (const QString &c : changes) {
+        const QString marker = QStringLiteral("add to ~/.config/sway/config: ");
+        if (const qsizetype at = c.indexOf(marker); at >= 0)
+            text += QString::fromUtf8("\n\nsway no lee esas entradas: añade esta línea a ~/.config/sway/config:\n") +
+                    c.mid(at + marker.size());
+    }
+    if (session.desktop.contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        text += QString::fromUtf8("\n\nGNOME apaga y bloquea la pantalla cuando pasa su propio tiempo de inactividad "
+                                  "(Configuración > Energía > Pantalla en negro): el protector se muestra un minuto antes.");
+    return text;
 }
 
 void TSaverForm::btnPreviewClick()

@@ -272,3 +272,9 @@ private:
     QTimer *m_playWatch = nullptr;
     QSet<QString> m_unreadableTold; // pictures the effect preview has said it skips
 };
+
+struct DesktopSession;
+// What "Instalarlo" says (in Spanish) when the idle watcher runs the saver: that it is
+// running and starts at login, the line sway users must add (from changes, what
+// InstallSaver returned), and on GNOME that GNOME blanks and locks after its own delay.
+QString IdleInstallMessage(const DesktopSession &session, const QStringList &changes);

@@ -41,9 +41,37 @@ extern "C" void onForcedEnd(int)
     ::_exit(1);
 }
 
+// The requests to end are taken from the very start: a daemon may end a saver while Qt
+// still connects to the display (slow on Wayland, or on a loaded machine), and the
+// default action would kill it. The request waits in the pipe for the event loop.
+void catchEndSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN); // a closed pipe (a daemon closing our output first) must not kill us
+    if (signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    }
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+    struct sigaction forced {};
+    forced.sa_handler = onForcedEnd;
+    sigemptyset(&forced.sa_mask);
+    ::sigaction(SIGALRM, &forced, nullptr);
+}
+
+// Runs catchEndSignals before the QApplication base is built.
+int &afterCatchingEndSignals(int &argc)
+{
+    catchEndSignals();
+    return argc;
+}
+
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(afterCatchingEndSignals(argc), argv)
 {
     // Qt's own texts (dialog buttons, the file dialog) in Spanish like the rest of the
     // interface, whatever the user's locale; dates, sizes and file types follow.
@@ -62,10 +90,8 @@ Application::~Application()
 
 void Application::endOnSignals()
 {
-    // A closed pipe (a daemon closing our output first) must not kill the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    catchEndSignals();
+    if (signalPipe[0] < 0) return;
     m_signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
         unsigned char byte = 0;
@@ -74,15 +100,6 @@ void Application::endOnSignals()
         // window may refuse (or, hosted in a foreign window, never answer).
         QCoreApplication::exit(0);
     });
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
-    struct sigaction forced {};
-    forced.sa_handler = onForcedEnd;
-    sigemptyset(&forced.sa_mask);
-    ::sigaction(SIGALRM, &forced, nullptr);
 }
 
 void Application::loopEnded()

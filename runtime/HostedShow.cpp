@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "runtime/HostWindow.h"
+#include "runtime/ModeChoice.h"
 #include "runtime/unithead.h"
 
 int RunHosted(quint32 hostWindow, bool pane)
@@ -27,7 +28,7 @@ int RunHosted(quint32 hostWindow, bool pane)
     QWindow *foreign = QWindow::fromWinId(WId(hostWindow));
     int code = 0;
     {
-        TForm1 form(QString(), pane ? ShowPlace::DaemonPane : ShowPlace::DaemonScreen);
+        TForm1 form(QString(), IsPreviewPane(pane, host.size()) ? ShowPlace::DaemonPane : ShowPlace::DaemonScreen);
         form.setAttribute(Qt::WA_NativeWindow);
         form.winId(); // the native window, so that it can become the host's child
         form.windowHandle()->setParent(foreign);

@@ -2,6 +2,9 @@
 
 #include "platform/MessageService.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
+
 namespace {
 
 // Hosted mode when the command line or the environment names a window; -root and
@@ -31,6 +34,30 @@ ModeChoice chooseHosted(const QStringList &args, const QString &daemonWindow)
 }
 
 } // namespace
+
+PlatformChoice ChooseQtPlatform(const QString &qpaPlatform, const QString &waylandDisplay, const QString &sessionType,
+                                const QString &display, bool waylandPluginInstalled)
+{
+    if (!qpaPlatform.isEmpty()) return {qpaPlatform, {}};
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == QLatin1String("wayland");
+    if (wayland && waylandPluginInstalled && !waylandDisplay.isEmpty()) return {QStringLiteral("wayland"), {}};
+    if (!display.isEmpty()) return {QStringLiteral("xcb"), {}};
+    if (wayland)
+        return {{}, QStringLiteral("this Wayland session needs Qt's Wayland platform (Debian package qt6-wayland), or "
+                                   "XWayland for an X11 display")};
+    return {{}, QStringLiteral("no display to show on (neither WAYLAND_DISPLAY nor DISPLAY is set)")};
+}
+
+bool QtWaylandInstalled()
+{
+    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                             QStringLiteral("/platforms/libqwayland-generic.so"));
+}
+
+bool IsPreviewPane(bool namedOnCommandLine, QSize hostSize)
+{
+    return namedOnCommandLine || hostSize.width() < 512 || hostSize.height() < 400;
+}
 
 std::optional<quint32> ParseWindowId(const QString &text)
 {

@@ -17,6 +17,9 @@ struct PlayerState {
     QVector<unsigned char> EffectList; // usable effect numbers, ascending
     int EffectCount = 0;
     QPoint RefPos;            // pointer position at load time
+    // Wayland tells a program where the pointer is only when it enters one of its windows:
+    // until then the load-time position is unknown, and the first position known stands in.
+    bool RefPosUnknown = false;
     QPoint CurPos;
     int MoveCount = 0;
     int NextItem = 0;

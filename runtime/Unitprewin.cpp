@@ -1,5 +1,7 @@
 #include "runtime/Unitprewin.h"
 
+#include <cstdio>
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPalette>
@@ -45,6 +47,13 @@ int RunPreview(const QString &hostText)
         return 1;
     }
     const WId id = WId(quint64(*host) & 0xffffffffu);
+    // Wayland has no windows of other programs to play in: a failure, said as such.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen")) {
+        std::fprintf(stderr, "%s: the preview plays inside an X11 window; the %s platform has none\n",
+                     qPrintable(QCoreApplication::applicationName().trimmed()), qPrintable(platform));
+        return 1;
+    }
 
     // The host's size comes from the X server: Qt does not know a foreign window's size.
     std::unique_ptr<HostWindow> watch;

@@ -2,8 +2,11 @@
 // message or the full-screen show.
 #include <QApplication>
 
+#include <cstdio>
+
 #include "platform/Application.h"
 #include "platform/MessageService.h"
+#include "platform/UserRuntimeDir.h"
 #include "runtime/HostedShow.h"
 #include "runtime/ModeChoice.h"
 #include "runtime/Unitprewin.h"
@@ -16,6 +19,19 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const ModeChoice choice = ChooseMode(args, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+    // A daemon that cleaned the environment (mate-screensaver) leaves no XDG_RUNTIME_DIR:
+    // the user's own runtime folder then, for the sound server and our private files.
+    AdoptUserRuntimeDir();
+    // Wayland in a Wayland session, X11 otherwise; a clear message rather than Qt's abort
+    // when neither can work.
+    const PlatformChoice platform =
+        ChooseQtPlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+                         qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("DISPLAY"), QtWaylandInstalled());
+    if (platform.platform.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "VuvivEvid", qPrintable(platform.error));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", platform.platform.toUtf8());
     Application app(argc, argv);
 
     // Once a mode's event loop has quit, nothing may end the program by force any more

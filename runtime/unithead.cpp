@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -71,6 +73,8 @@ TForm1::TForm1(const QString &packagePath, ShowPlace place)
 
     mpBack = new MediaPlayer(this);
     connect(mpBack, &MediaPlayer::OnNotify, this, [this](MediaPlayer *) { RunGuarded([this] { mpBackNotify(); }); });
+
+    RefPosUnknown = QGuiApplication::platformName() == QLatin1String("wayland");
 
     SlidingTimer = new QTimer(this);
     SlidingTimer->setInterval(1000);
@@ -232,8 +236,15 @@ void TForm1::startMovie(const QString &path)
 void TForm1::hidePointer()
 {
     if (hosted()) return; // the pointer belongs to the daemon
-    // Hidden for the rest of the run; the program never shows it again.
-    QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    // Hidden for the rest of the run; the program never shows it again. sway ignores
+    // Qt's blank cursor; a fully transparent picture hides it everywhere.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        QPixmap clear(16, 16);
+        clear.fill(Qt::transparent);
+        QGuiApplication::setOverrideCursor(QCursor(clear));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    }
 }
 
 QPoint TForm1::pointerPosition() { return QCursor::pos(); }
@@ -365,6 +376,13 @@ void TForm1::mpBackNotify()
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Enter:
+        // On Wayland, where the pointer enters our window is the first place known of it.
+        if (RefPosUnknown && watched->isWindowType()) {
+            RefPos = static_cast<QEnterEvent *>(event)->globalPosition().toPoint();
+            RefPosUnknown = false;
+        }
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
         // Every input message reaches its window first and is then passed on to widgets
@@ -394,8 +412,19 @@ bool TForm1::AppMessage(QObject *, QEvent *event)
         return right;
     }
     if (event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (RefPosUnknown) {
+            // Wayland: the first place known of the pointer is the reference, no move.
+            RefPos = at;
+            RefPosUnknown = false;
+        }
+        // A move event where the pointer already was (Wayland sends one each time the
+        // pointer enters a window, or a pointer device appears) is no move.
+        if (at == (m_lastMoveKnown ? m_lastMove : RefPos)) return false;
+        m_lastMove = at;
+        m_lastMoveKnown = true;
         if (package::QuitsOnMouseMove(QuitMode)) ++MoveCount;
-        CurPos = pointerPosition();
+        CurPos = at;
         if (MoveCount > 3) {
             // Signed differences: only right of or below the load-time point closes.
             if (qint64(CurPos.x()) - RefPos.x() > 20)

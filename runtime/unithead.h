@@ -97,6 +97,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Where the last pointer move event put the pointer (a move event that does not move
+    // it does not count).
+    QPoint m_lastMove;
+    bool m_lastMoveKnown = false;
     void coverScreens();
     void keyPreview(QObject *receiver, QKeyEvent *event);
     // The system close command (Alt+F4): always closes, whatever the quit rule.

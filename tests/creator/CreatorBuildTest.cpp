@@ -457,3 +457,37 @@ TEST_F(CreatorGatedBuild, ACloseRequestDuringABuildAsksWhetherToStopIt)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST_F(CreatorBuild, InstallOnADesktopWithoutXScreenSaverStartsTheWatcherAndSaysSoInSpanish)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray(NUVIRA_IDLE_DIR) + ":" + path);
+    desktop.sessionAnswer.display = DesktopSession::Display::Wayland;
+    desktop.sessionAnswer.desktop = "GNOME";
+    TSaverForm &w = open();
+    addSources({picture("a.jpg", Qt::red)});
+    checkEffect(0);
+    setOutputFolder(outDir());
+    build();
+    messages.calls.clear();
+    w.mnuInstall->trigger();
+    qputenv("PATH", path);
+    ASSERT_EQ(process.calls.size(), 1u);
+    EXPECT_TRUE(process.calls[0].program.endsWith("/nuvira-idle"));
+    EXPECT_EQ(process.calls[0].arguments.first(), "--replace");
+    EXPECT_EQ(desktop.settingsOpened, 0) << "xscreensaver's settings mean nothing here";
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_TRUE(messages.calls[0].text.startsWith("Listo: el protector de pantalla aparecerá")) << messages.calls[0].text.toStdString();
+    EXPECT_TRUE(messages.calls[0].text.contains("GNOME apaga y bloquea"));
+    EXPECT_EQ(messages.calls[0].icon, MsgIcon::Information);
+
+    // Without the watcher the creator says why, in Spanish, and starts nothing.
+    qputenv("PATH", "/nonexistent");
+    messages.calls.clear();
+    w.mnuInstall->trigger();
+    qputenv("PATH", path);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "No se pudo instalar el protector de pantalla: nuvira-idle, which shows the saver "
+                                      "on this desktop, is not installed");
+    EXPECT_EQ(process.calls.size(), 1u);
+}

@@ -8,6 +8,7 @@
 #include "platform/Process.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
+#include "platform/UserRuntimeDir.h"
 #include "tests/support/TestMedia.h"
 #include "tests/support/PlatformDoubles.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,4 +199,25 @@ TEST(DesktopSettings, OpensTheFirstScreensaverSettingsProgramOnThePath)
     EXPECT_EQ(process.calls[0].program, bin.path() + "/xscreensaver-demo");
     EXPECT_EQ(process.calls[1].program, bin.path() + "/xscreensaver-settings");
     EXPECT_TRUE(process.calls[1].arguments.isEmpty());
+}
+
+TEST(UserRuntimeDir, AMissingRuntimeFolderIsTheUsersOwnPrivateFolderOnly)
+{
+    QTemporaryDir dir;
+    const QString mine = dir.path() + "/mine", open = dir.path() + "/open", link = dir.path() + "/link";
+    ASSERT_TRUE(QDir().mkdir(mine) && QDir().mkdir(open));
+    QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    ASSERT_TRUE(QFile::link(mine, link));
+    const uint me = ::geteuid();
+    struct Case {
+        QString current, folder;
+        uint uid;
+        QString used;
+    };
+    for (const Case &c : {Case{{}, mine, me, mine}, Case{"relative/dir", mine, me, mine}, Case{"/run/user/5", mine, me, {}},
+                          Case{{}, open, me, {}}, Case{{}, link, me, {}}, Case{{}, mine, me + 1, {}},
+                          Case{{}, dir.path() + "/missing", me, {}}})
+        EXPECT_EQ(MissingRuntimeDir(c.current, c.uid, c.folder), c.used)
+            << c.current.toStdString() << " " << c.folder.toStdString() << " " << c.uid;
 }

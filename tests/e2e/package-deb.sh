@@ -37,8 +37,8 @@ for p in libqt6widgets6 libjpeg62-turbo libexif12 libsdl2-mixer-2.0-0 libqt6webe
   grep -q "\(^\|, \)$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 recommends=$(dpkg-deb -f "$DEB" Recommends)
-[ "$recommends" = "qt6-translations-l10n, xscreensaver, fonts-dejavu-core" ] || fail "Recommends is: $recommends"
-grep -q -e qt6-translations -e xscreensaver <<<"$depends" && fail "what only helps is in Depends: $depends"
+[ "$recommends" = "qt6-translations-l10n, xscreensaver, qt6-wayland, fonts-dejavu-core" ] || fail "Recommends is: $recommends"
+grep -q -e qt6-translations -e xscreensaver -e qt6-wayland -e fonts-dejavu <<<"$depends" && fail "what only helps is in Depends: $depends"
 maintainer=$(dpkg-deb -f "$DEB" Maintainer)
 [[ "$maintainer" =~ ^[^\<]+\ \<[^@]+@[a-z0-9.-]+\.[a-z]+\>$ ]] && [[ "$maintainer" != *localhost* ]] ||
   fail "Maintainer is no real address: $maintainer"
@@ -54,12 +54,12 @@ pass "no maintainer scripts"
 
 ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
-for f in usr/bin/nuvira usr/bin/nuvira-build; do
+for f in usr/bin/nuvira usr/bin/nuvira-build usr/bin/nuvira-idle; do
   [ -x "$ROOT/$f" ] || fail "$f is missing or not executable"
 done
 for f in usr/share/applications/nuvira.desktop usr/share/metainfo/io.github.nuvira.Nuvira.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/nuvira.svg \
-         usr/share/man/man1/nuvira.1.gz usr/share/man/man1/nuvira-build.1.gz \
+         usr/share/man/man1/nuvira.1.gz usr/share/man/man1/nuvira-build.1.gz usr/share/man/man1/nuvira-idle.1.gz \
          usr/share/nuvira/flash/player.html usr/share/nuvira/flash/ruffle.js \
          usr/share/nuvira/flash/LICENSE_MIT usr/share/nuvira/flash/LICENSE_APACHE \
          usr/share/doc/nuvira/copyright usr/share/doc/nuvira/changelog.gz; do
@@ -78,11 +78,11 @@ leftovers=$(cd "$ROOT" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/s
 pass "every file is in its place"
 
 # Stripped, the compiler's notes too; Debian's hardening flags survive.
-for f in usr/bin/nuvira usr/bin/nuvira-build "$plugins"; do
+for f in usr/bin/nuvira usr/bin/nuvira-build usr/bin/nuvira-idle "$plugins"; do
   sections=$(readelf -S -W "$ROOT/$f")
   grep -q -e ' \.symtab ' -e ' \.comment ' -e ' \.debug_' <<<"$sections" && fail "$f is not stripped"
 done
-"$(dirname "$0")/../../scripts/check-hardening" "$BUILD_DIR" "$ROOT/usr/bin/nuvira" "$ROOT/usr/bin/nuvira-build" \
+"$(dirname "$0")/../../scripts/check-hardening" "$BUILD_DIR" "$ROOT/usr/bin/nuvira" "$ROOT/usr/bin/nuvira-build" "$ROOT/usr/bin/nuvira-idle" \
   >"$WORK/hardening.log" 2>&1 || fail "the packaged programs are not hardened: $(cat "$WORK/hardening.log")"
 pass "the programs and the plugin are stripped and hardened"
 
@@ -115,7 +115,7 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$ROOT/usr/share/metainfo/io.github.nuvira.Nuvira.metainfo.xml" >"$WORK/as.log" 2>&1 ||
     fail "the AppStream data is not valid: $(cat "$WORK/as.log")"
 fi
-for page in nuvira nuvira-build; do
+for page in nuvira nuvira-build nuvira-idle; do
   zcat "$ROOT/usr/share/man/man1/$page.1.gz" | head -1 | grep -q "^\.TH ${page^^} 1" || fail "$page.1 is no manual page"
   if command -v groff >/dev/null; then
     warnings=$(zcat "$ROOT/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1 || true)

@@ -24,14 +24,6 @@ fi
 mkdir -p "$USER_HOME/run"
 convert -size 1280x1024 xc:'#d02020' -fill '#20d020' -draw 'rectangle 600,472 680,552' "$WORK/centre.jpg"
 "$BUILD" --screen 1280x1024 --quit 4 --delay 2 --effects 1 -o "$USER_HOME/Playa.scr" "$WORK/centre.jpg" >/dev/null
-HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
-cat "$WORK/install.out"
-grep -q "$USER_HOME/.xscreensaver: added \"NUVIRA Playa\"" "$WORK/install.out" || fail "--install did not add the entry"
-# The entry runs a link to the saver whose path needs no quoting (the daemon's settings
-# program looks its first word up as a file).
-LINK="$(sed -n 's|^\(.*/nuvira/savers/Playa-[0-9a-f]*\.scr\): a link to .*|\1|p' "$WORK/install.out")"
-[ -n "$LINK" ] && [ "$(readlink "$LINK")" = "$USER_HOME/Playa.scr" ] || fail "--install made no link to the saver"
-grep -q "^[[:space:]]*\"NUVIRA Playa\"[[:space:]]*$LINK --root" "$USER_HOME/.xscreensaver" || fail "the entry does not run $LINK"
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$USER_HOME"
 chmod 700 "$USER_HOME/run"
 
@@ -46,6 +38,18 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$up" = yes ] || fail "the daemon did not start: $(cat "$WORK/daemon.log")"
+
+# Installed while the daemon runs: it is the host that --install chooses (it would choose
+# the idle watcher on an X display without xscreensaver), and it re-reads the file itself.
+HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_DATA_HOME="$USER_HOME/.local/share" "$BUILD" --install "$USER_HOME/Playa.scr" >"$WORK/install.out"
+cat "$WORK/install.out"
+grep -q "$USER_HOME/.xscreensaver: added \"NUVIRA Playa\"" "$WORK/install.out" || fail "--install did not add the entry"
+# The entry runs a link to the saver whose path needs no quoting (the daemon's settings
+# program looks its first word up as a file).
+LINK="$(sed -n 's|^\(.*/nuvira/savers/Playa-[0-9a-f]*\.scr\): a link to .*|\1|p' "$WORK/install.out")"
+[ -n "$LINK" ] && [ "$(readlink "$LINK")" = "$USER_HOME/Playa.scr" ] || fail "--install made no link to the saver"
+grep -q "^[[:space:]]*\"NUVIRA Playa\"[[:space:]]*$LINK --root" "$USER_HOME/.xscreensaver" || fail "the entry does not run $LINK"
+[ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$USER_HOME"
 
 "${as_user[@]}" "${user_env[@]}" xscreensaver-command -activate >/dev/null
 saver_pids() { pgrep -f "^$LINK --root" || true; }

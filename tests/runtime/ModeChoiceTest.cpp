@@ -149,3 +149,44 @@ TEST(PreviewWindow, BadHostIsReportedWithoutAWindow)
 }
 
 } // namespace
+
+TEST(QtPlatform, WaylandInAWaylandSessionX11OtherwiseAndAReasonWhenNeitherCanWork)
+{
+    struct Case {
+        QString qpa, wayland, session, display;
+        bool plugin;
+        QString platform, error; // error: a part of the message
+    };
+    const Case cases[] = {
+        {"offscreen", "wayland-1", "wayland", ":0", true, "offscreen", {}},
+        {{}, "wayland-1", "wayland", ":0", true, "wayland", {}},
+        {{}, "wayland-1", {}, {}, true, "wayland", {}},
+        {{}, "wayland-1", "wayland", ":0", false, "xcb", {}},   // XWayland without qt6-wayland
+        {{}, {}, "x11", ":0", true, "xcb", {}},
+        {{}, {}, "wayland", ":0", true, "xcb", {}},             // no Wayland socket named: X11
+        {{}, "wayland-1", "wayland", {}, false, {}, "qt6-wayland"},
+        {{}, {}, "wayland", {}, true, {}, "qt6-wayland"},
+        {{}, {}, {}, {}, true, {}, "no display"},
+    };
+    for (const Case &c : cases) {
+        const PlatformChoice p = ChooseQtPlatform(c.qpa, c.wayland, c.session, c.display, c.plugin);
+        const std::string what = (c.qpa + "|" + c.wayland + "|" + c.session + "|" + c.display).toStdString() +
+                                 (c.plugin ? " plugin" : " no plugin");
+        EXPECT_EQ(p.platform, c.platform) << what;
+        EXPECT_EQ(p.error.isEmpty(), c.error.isEmpty()) << what;
+        EXPECT_TRUE(p.error.contains(c.error)) << what << ": " << p.error.toStdString();
+    }
+}
+
+TEST(HostedShow, APreviewPaneIsNamedOnTheCommandLineOrSmallerThanAnyScreen)
+{
+    struct Case {
+        bool named;
+        QSize size;
+        bool pane;
+    };
+    for (const Case &c : {Case{false, {1920, 1080}, false}, Case{false, {640, 480}, false}, Case{false, {600, 480}, false},
+                          Case{false, {512, 400}, false}, Case{false, {480, 300}, true}, Case{false, {511, 1000}, true},
+                          Case{false, {1000, 399}, true}, Case{true, {1920, 1080}, true}, Case{true, {725, 407}, true}})
+        EXPECT_EQ(IsPreviewPane(c.named, c.size), c.pane) << c.named << " " << c.size.width() << "x" << c.size.height();
+}

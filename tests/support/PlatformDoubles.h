@@ -16,9 +16,11 @@ class RecordingDesktop : public Desktop {
 public:
     RecordingDesktop();
     ~RecordingDesktop() override;
+    DesktopSession session() override { return sessionAnswer; }
     void broadcastSettingsChange() override { ++broadcasts; }
     void openScreensaverSettings() override { ++settingsOpened; }
 
+    DesktopSession sessionAnswer; // no display unless a test says otherwise
     int broadcasts = 0;
     int settingsOpened = 0;
 };
