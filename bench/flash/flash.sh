@@ -54,7 +54,7 @@ for run in 1 2 3 4 5; do
     sleep 0.02
   done
   starts+=($(( ($(now) - t0) / 1000000 )))
-  if [ "$run" -lt 5 ]; then kill "$PID"; wait "$PID" 2>/dev/null || true; PID=""; fi
+  if [ "$run" -lt 5 ]; then kill "$PID"; wait "$PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; PID=""; fi
 done
 echo "start to first movie pixel (ms): ${starts[*]}   median $(median "${starts[@]}")"
 
@@ -72,7 +72,7 @@ c0=$(ticks); t0=$(now)
 sleep 10
 c1=$(ticks); t1=$(now)
 echo "CPU while the moving movie plays at 1280x720: $(( (c1 - c0) * 100 * 1000000000 / hz / (t1 - t0) )) % of one core"
-kill "$PID"; wait "$PID" 2>/dev/null || true; PID=""
+kill "$PID"; wait "$PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; PID=""
 
 [ -n "$BASE_DIR" ] || exit 0
 # A picture saver's start-up: window shown and first picture pixel, this build's runtime
@@ -87,7 +87,7 @@ picture_start() {
   pid=$!
   until import -window root -crop 1x1+640+360 -depth 8 txt:- 2>/dev/null | tail -1 | grep -q '#D02020'; do sleep 0.01; done
   echo $(( ($(now) - t0) / 1000000 ))
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  kill "$pid"; wait "$pid" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }
 }
 new=(); old=()
 for _ in 1 2 3 4 5 6 7; do

@@ -56,7 +56,7 @@ start_saver() {
   RUN_PID=$!
   until xdotool search --onlyvisible --name '^NUVIRA $' >/dev/null 2>&1; do sleep 0.05; done
 }
-stop_saver() { kill "$RUN_PID"; wait "$RUN_PID" 2>/dev/null || true; RUN_PID=""; }
+stop_saver() { kill "$RUN_PID"; wait "$RUN_PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; RUN_PID=""; }
 
 # Ticks of $RUN_PID and the X server over SECONDS_RUN seconds.
 cpu_over_run() {

@@ -36,7 +36,7 @@ measure() {
   tw=$(now)
   while [ "$(centre)" = "#000000" ] || [ -z "$(centre)" ]; do sleep 0.02; done
   tp=$(now)
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  kill "$pid"; wait "$pid" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }
   echo "$(( (tw - t0) / 1000000 )) $(( (tp - t0) / 1000000 ))"
 }
 for name in one forty; do
