@@ -7,7 +7,11 @@
 //     compositor has no pointer device) that moves by each DX DY in turn, 100 ms apart; or
 //     with "move-to X Y W H", to that absolute place; or "press BUTTON" (a click); with
 //     "hold" last, the pointer stays (and shows) until SIGTERM.
+//   idle-helper kde-activity: tells KWin the user is active (org_kde_kwin_idle's
+//     simulate_user_activity, what KWin's own tools send; KWin offers no virtual input
+//     device to ordinary clients).
 // Each prints "ready" once in place and ends with status 0.
+#include "idle-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "virtual-pointer-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -71,6 +75,7 @@ struct Globals {
     xdg_wm_base *wmBase = nullptr;
     zwp_idle_inhibit_manager_v1 *inhibitManager = nullptr;
     zwlr_virtual_pointer_manager_v1 *pointerManager = nullptr;
+    org_kde_kwin_idle *kdeIdle = nullptr;
 };
 
 void global(void *data, wl_registry *r, uint32_t id, const char *name, uint32_t)
@@ -85,6 +90,8 @@ void global(void *data, wl_registry *r, uint32_t id, const char *name, uint32_t)
         g->inhibitManager = static_cast<zwp_idle_inhibit_manager_v1 *>(bind(&zwp_idle_inhibit_manager_v1_interface, 1));
     else if (!std::strcmp(name, zwlr_virtual_pointer_manager_v1_interface.name))
         g->pointerManager = static_cast<zwlr_virtual_pointer_manager_v1 *>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+    else if (!std::strcmp(name, org_kde_kwin_idle_interface.name))
+        g->kdeIdle = static_cast<org_kde_kwin_idle *>(bind(&org_kde_kwin_idle_interface, 1));
 }
 void globalRemove(void *, wl_registry *, uint32_t) {}
 const wl_registry_listener registryListener{global, globalRemove};
@@ -217,6 +224,24 @@ int waylandPointer(int argc, char **argv)
     return 0;
 }
 
+int kdeActivity()
+{
+    Globals g;
+    wl_display *d = connectWayland(g);
+    if (!d) return 1;
+    if (!g.kdeIdle || !g.seat) {
+        std::fprintf(stderr, "idle-helper: the compositor offers no org_kde_kwin_idle\n");
+        return 1;
+    }
+    org_kde_kwin_idle_timeout *t = org_kde_kwin_idle_get_idle_timeout(g.kdeIdle, g.seat, 60 * 1000);
+    org_kde_kwin_idle_timeout_simulate_user_activity(t);
+    org_kde_kwin_idle_timeout_release(t);
+    wl_display_roundtrip(d);
+    ready();
+    wl_display_disconnect(d);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -224,6 +249,7 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], "x11-suspend") == 0) return x11Suspend();
     if (argc >= 2 && std::strcmp(argv[1], "wayland-inhibit") == 0) return waylandInhibit();
     if (argc >= 2 && std::strcmp(argv[1], "wayland-pointer") == 0) return waylandPointer(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: idle-helper x11-suspend | wayland-inhibit | wayland-pointer [DX DY | move-to X Y W H | press B]...\n");
+    if (argc >= 2 && std::strcmp(argv[1], "kde-activity") == 0) return kdeActivity();
+    std::fprintf(stderr, "usage: idle-helper x11-suspend | wayland-inhibit | kde-activity | wayland-pointer [DX DY | move-to X Y W H | press B]...\n");
     return 2;
 }

@@ -50,3 +50,22 @@ show_idle_log() { [ -f "$WORK/idle.log" ] && sed 's/^/  log: /' "$WORK/idle.log"
 # idle_cleanup_on_exit: on failure, the watcher's log is shown before the usual clean-up.
 # (errexit is off in the trap, so that handing the status on to e2e_cleanup does not end it.)
 idle_cleanup_on_exit() { trap 's=$?; set +e; [ $s -eq 0 ] || show_idle_log; (exit $s); e2e_cleanup' EXIT; }
+
+# wayland_watcher_setup IDLE-HELPER: for a run under a compositor of wayland-lib.sh: the test
+# helper ($HELPER) and a red saver ($SAVER_FILE, built with $BUILD) in the session user's
+# home, and start_watcher running nuvira-idle as that user in the session.
+wayland_watcher_setup() {
+  HELPER="$USER_HOME/idle-helper"
+  cp "$1" "$HELPER"
+  user_file "$HELPER"
+  convert -size 1280x720 xc:'#d02020' "$WORK/red.jpg"
+  SAVER_FILE="$USER_HOME/Playa.scr"
+  "$BUILD" --screen 1280x720 --quit 5 --delay 30 --effects 1 -o "$SAVER_FILE" "$WORK/red.jpg" >/dev/null
+  user_file "$SAVER_FILE"
+  IDLE=("${WL[@]}" "$IDLE")
+  start_watcher() {
+    "${IDLE[@]}" "$@" >>"$WORK/idle.log" 2>&1 &
+    WATCHER_PID=$!
+    check_started "$WATCHER_PID"
+  }
+}

@@ -14,20 +14,7 @@ e2e_more_cleanup() { wayland_cleanup; }
 idle_cleanup_on_exit
 e2e_under_sway || exit "$E2E_SKIP"
 sway_second_output || fail "sway did not add a second output"
-HELPER="$USER_HOME/idle-helper"
-cp "$3" "$HELPER"
-user_file "$HELPER"
-
-convert -size 1280x720 xc:'#d02020' "$WORK/red.jpg"
-SAVER_FILE="$USER_HOME/Playa.scr"
-"$BUILD" --screen 1280x720 --quit 5 --delay 30 --effects 1 -o "$SAVER_FILE" "$WORK/red.jpg" >/dev/null
-user_file "$SAVER_FILE"
-IDLE=("${WL[@]}" "$IDLE")
-start_watcher() {
-  "${IDLE[@]}" "$@" >>"$WORK/idle.log" 2>&1 &
-  WATCHER_PID=$!
-  check_started "$WATCHER_PID"
-}
+wayland_watcher_setup "$3"
 
 start_watcher --delay 2 "$SAVER_FILE"
 saver_within 10 || fail "no saver after 2 s idle"

@@ -48,6 +48,57 @@ e2e_under_sway() {
   unset QT_QPA_PLATFORM DISPLAY
 }
 
+# e2e_under_kwin: starts KWin on its virtual back-end with one 1280x720 output and a
+# private session bus (KWin's scripting interface is on it). Sets KWIN_PID and WL (the
+# AS_USER prefix plus WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS). Returns 1, having said
+# why, when KWin is missing or cannot start.
+e2e_under_kwin() {
+  command -v kwin_wayland >/dev/null || { echo "KWin is not installed" >&2; return 1; }
+  e2e_as_user_setup
+  # A copy without the file capability (CAP_SYS_RESOURCE) that the installed program carries:
+  # where that capability is outside the bounding set (containers), exec refuses the original.
+  cp /usr/bin/kwin_wayland "$USER_HOME/kwin_wayland"
+  user_file "$USER_HOME/kwin_wayland"
+  "${AS_USER[@]}" dbus-daemon --session --nofork --address="unix:path=$USER_HOME/run/bus" >"$WORK/kwin-bus.log" 2>&1 &
+  KWIN_BUS_PID=$!
+  for _ in $(seq 50); do [ -S "$USER_HOME/run/bus" ] && break; sleep 0.1; done
+  WL=("${AS_USER[@]}" DBUS_SESSION_BUS_ADDRESS="unix:path=$USER_HOME/run/bus")
+  "${WL[@]}" KWIN_COMPOSE=Q "$USER_HOME/kwin_wayland" --virtual --width 1280 --height 720 --socket wayland-kwin \
+    --no-lockscreen --no-global-shortcuts >"$WORK/kwin.log" 2>&1 &
+  KWIN_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$USER_HOME/run/wayland-kwin" ] &&
+      "${WL[@]}" gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/null 2>&1 && break
+    kill -0 "$KWIN_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! "${WL[@]}" gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/null 2>&1; then
+    echo "KWin did not start:" >&2
+    tail -5 "$WORK/kwin.log" >&2
+    return 1
+  fi
+  WL+=(WAYLAND_DISPLAY=wayland-kwin)
+  unset QT_QPA_PLATFORM DISPLAY
+}
+
+# kwin_active_window: what KWin says of its active window, as "CLASS fullscreen=BOOL X,Y WxH"
+# or "none" (a script run through KWin's scripting interface prints it to KWin's log).
+kwin_active_window() {
+  local mark="nuvira-active-$RANDOM$RANDOM"
+  local script="$USER_HOME/$mark.js"
+  printf '%s\n' 'var c = workspace.activeClient;' \
+    "print(\"$mark \" + (c ? c.resourceClass + \" fullscreen=\" + c.fullScreen + \" \" + c.frameGeometry.x + \",\" +" \
+    '  c.frameGeometry.y + " " + c.frameGeometry.width + "x" + c.frameGeometry.height : "none"));' >"$script"
+  user_file "$script"
+  "${WL[@]}" gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$mark" >/dev/null &&
+    "${WL[@]}" gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null || return 1
+  for _ in $(seq 20); do
+    grep -q "$mark" "$WORK/kwin.log" && break
+    sleep 0.1
+  done
+  grep "$mark" "$WORK/kwin.log" | sed "s/.*$mark //"
+}
+
 # sway_second_output: adds HEADLESS-2, 1024x768, right of the first.
 sway_second_output() {
   "${WL[@]}" swaymsg create_output >/dev/null &&
@@ -74,9 +125,11 @@ wl_shows_within() {
 
 # The compositor goes at the end, with the user's home.
 wayland_cleanup() {
-  if [ -n "${SWAY_PID:-}" ]; then
-    kill "$SWAY_PID" 2>/dev/null || true
-    wait "$SWAY_PID" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "${SWAY_PID:-}" "${KWIN_PID:-}" "${KWIN_BUS_PID:-}"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   [ -n "${USER_HOME:-}" ] && rm -rf "$USER_HOME"
 }
