@@ -6,7 +6,7 @@
 # (org.gnome.SessionManager.Inhibit, answered by a stand-in for gnome-session, which cannot
 # run headless here: mutter itself follows its InhibitedActions) no saver starts; it warns
 # when the delay is not shorter than GNOME's idle-delay. Under gnome-shell the saver must
-# also cover the whole screen, top bar included (a screenshot through the shell, which
+# also cover both its monitors, top bar included (a screenshot through the shell, which
 # allows it in its unsafe mode).
 # usage: idle-mutter.sh NUVIRA-BUILD NUVIRA-IDLE GNOME-INPUT SESSION-MANAGER [mutter|gnome-shell]
 set -euo pipefail
@@ -35,7 +35,7 @@ if [ "$COMPOSITOR" = gnome-shell ]; then
   PIDS+=("$!")
   for _ in $(seq 50); do [ -S "$BUS_DIR/system" ] && break; sleep 0.1; done
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$BUS_DIR/system"
-  COMPOSITOR_ARGS+=(--unsafe-mode)
+  COMPOSITOR_ARGS+=(--virtual-monitor 1024x768 --unsafe-mode)
 fi
 "$SESSION_MANAGER" >"$WORK/session.log" 2>&1 &
 SESSION_PID=$!
@@ -91,7 +91,7 @@ sleep 1.5
 kill -0 "$SAVER" 2>/dev/null || fail "the saver ended by itself"
 pass "GNOME's IdleMonitor starts the saver after the delay"
 if [ "$COMPOSITOR" = gnome-shell ]; then
-  for point in "640 360" "4 4" "1276 4" "640 716"; do
+  for point in "640 360" "4 4" "1276 4" "640 716" "1792 384"; do
     shown=no
     for _ in $(seq 25); do
       SEEN=$(shell_pixel $point)
@@ -101,7 +101,7 @@ if [ "$COMPOSITOR" = gnome-shell ]; then
     [ "$shown" = yes ] || fail "the saver does not cover the shell's screen at $point: $SEEN"
   done
   cp "$WORK/shot.png" "$WORK/saver-over-the-shell.png" # kept with KEEP_E2E=1
-  pass "the saver covers the shell's whole screen, top bar included"
+  pass "the saver covers both of the shell's monitors, top bar included"
 fi
 input move 30 20
 saver_gone_within 5 || fail "a pointer move did not end the saver"
