@@ -44,7 +44,7 @@ bool toInt(const QString &s, int &out)
     out = s.trimmed().toInt(&ok);
     return ok;
 }
-}
+} // namespace
 
 QString ParseEffectList(const QString &text, QList<int> &out)
 {

@@ -8,15 +8,15 @@
 
 struct BuildOptions {
     bool help = false;
-    QString inspect;          // --inspect FILE
-    QString install;          // --install FILE
-    QString uninstall;        // --uninstall FILE
+    QString inspect;              // --inspect FILE
+    QString install;              // --install FILE
+    QString uninstall;            // --uninstall FILE
     std::optional<int> idleDelay; // --idle-delay SECONDS (with --install)
     bool flash = false;
     QStringList music;
     int delay = 5;
-    std::optional<int> quit;  // default: 1 for pictures, 3 for Flash
-    QList<int> effects;       // default: all offered
+    std::optional<int> quit; // default: 1 for pictures, 3 for Flash
+    QList<int> effects;      // default: all offered
     std::optional<QSize> screen;
     bool exe = false;
     QString output;

@@ -27,10 +27,14 @@ QString printable(const QString &path)
 {
     QString out;
     for (const QChar c : path) {
-        if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else out += c;
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
     return out;
 }
@@ -96,7 +100,8 @@ int inspect(const QString &path)
         std::printf("runtime size: %lld\n", runtimeSize);
     else
         std::printf("runtime size: none: the pieces need %lld bytes more than the file holds; the runtime refuses "
-                    "this package\n", -runtimeSize);
+                    "this package\n",
+                    -runtimeSize);
     std::printf("saver type: %d (%s)\n", t.saverType, t.isPictures() ? "pictures" : "flash");
     std::printf("music flag: %d\n", t.musicFlag);
     std::printf("file count: %d\n", t.fileCount);
@@ -137,9 +142,8 @@ bool xServerReachable()
 
 QSize primaryScreenSize()
 {
-    const QScreen *primary = QGuiApplication::platformName() == QLatin1String("offscreen")
-                                 ? nullptr
-                                 : QGuiApplication::primaryScreen();
+    const QScreen *primary =
+        QGuiApplication::platformName() == QLatin1String("offscreen") ? nullptr : QGuiApplication::primaryScreen();
     return primary ? primary->size() : QSize(1920, 1080);
 }
 
@@ -154,11 +158,10 @@ void report(const BuildOutcome &outcome)
     case Failure::NoEffects:
         MessageService::message(QStringLiteral("Selecciona al menos un efecto para el proyector scr "));
         return;
-    case Failure::BeyondLimits:
-        MessageService::message(outcome.detail);
-        return;
+    case Failure::BeyondLimits: MessageService::message(outcome.detail); return;
     case Failure::RuntimeNotWritten:
-        std::fprintf(stderr, "nuvira-build: cannot write %s: %s\n", qPrintable(outcome.file), qPrintable(outcome.detail));
+        std::fprintf(stderr, "nuvira-build: cannot write %s: %s\n", qPrintable(outcome.file),
+                     qPrintable(outcome.detail));
         return;
     case Failure::BadOutputPath:
         std::fprintf(stderr, "nuvira-build: %s: a screensaver's path must not hold control characters\n",
@@ -169,11 +172,8 @@ void report(const BuildOutcome &outcome)
                      qPrintable(outcome.file), qPrintable(outcome.detail));
         MessageService::message(QStringLiteral("Proceso falló !"));
         return;
-    case Failure::UnsupportedPicture:
-        MessageService::message(QStringLiteral("file not support"));
-        break;
-    default:
-        break;
+    case Failure::UnsupportedPicture: MessageService::message(QStringLiteral("file not support")); break;
+    default: break;
     }
     if (!outcome.file.isEmpty() && !outcome.detail.contains(outcome.file))
         std::fprintf(stderr, "nuvira-build: %s: %s\n", qPrintable(outcome.file), qPrintable(outcome.detail));

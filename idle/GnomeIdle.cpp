@@ -20,7 +20,8 @@ QDBusMessage call(const QString &method, const QVariantList &args = {})
 } // namespace
 
 GnomeIdle::GnomeIdle(QObject *parent)
-    : IdleMonitor(parent), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("nuvira-idle")))
+    : IdleMonitor(parent),
+      m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("nuvira-idle")))
 {
 }
 

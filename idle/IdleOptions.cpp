@@ -35,7 +35,9 @@ QString ParseIdleOptions(const QStringList &args, IdleOptions &o)
             bool ok = false;
             const int s = value.toInt(&ok);
             if (!ok || s < 1 || s > LongestDelay)
-                return QStringLiteral("--delay: \"%1\" is not a number of seconds from 1 to %2").arg(value).arg(LongestDelay);
+                return QStringLiteral("--delay: \"%1\" is not a number of seconds from 1 to %2")
+                    .arg(value)
+                    .arg(LongestDelay);
             o.delaySeconds = s;
         } else if (a == QLatin1String("--")) {
             if (i + 1 < args.size()) o.saver = args[++i];

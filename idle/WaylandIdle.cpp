@@ -56,22 +56,27 @@ void WaylandIdle::onGlobal(wl_registry *registry, uint32_t id, const char *inter
     if (!m_seat && std::strcmp(interface, wl_seat_interface.name) == 0)
         m_seat = static_cast<wl_seat *>(wl_registry_bind(registry, id, &wl_seat_interface, 1));
     else if (!m_notifier && std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0)
-        m_notifier = static_cast<ext_idle_notifier_v1 *>(wl_registry_bind(registry, id, &ext_idle_notifier_v1_interface, 1));
+        m_notifier =
+            static_cast<ext_idle_notifier_v1 *>(wl_registry_bind(registry, id, &ext_idle_notifier_v1_interface, 1));
     else if (!m_kdeIdle && std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0)
         m_kdeIdle = static_cast<org_kde_kwin_idle *>(wl_registry_bind(registry, id, &org_kde_kwin_idle_interface, 1));
 }
 
 QString WaylandIdle::connectToCompositor()
 {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return QStringLiteral("no Wayland display (WAYLAND_DISPLAY is not set)");
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("no Wayland display (WAYLAND_DISPLAY is not set)");
     m_display = wl_display_connect(nullptr);
-    if (!m_display) return QStringLiteral("cannot connect to the Wayland compositor %1").arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (!m_display)
+        return QStringLiteral("cannot connect to the Wayland compositor %1")
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &registryListener, this);
     if (wl_display_roundtrip(m_display) < 0) return QStringLiteral("the Wayland compositor does not answer");
     if (!m_seat) return QStringLiteral("the Wayland compositor offers no seat");
     if (!m_notifier && !m_kdeIdle)
-        return QStringLiteral("the Wayland compositor offers no idle protocol (ext_idle_notifier_v1 or org_kde_kwin_idle)");
+        return QStringLiteral(
+            "the Wayland compositor offers no idle protocol (ext_idle_notifier_v1 or org_kde_kwin_idle)");
     return {};
 }
 

@@ -96,8 +96,10 @@ void X11Idle::readEvents()
             const bool on = n->state == XCB_SCREENSAVER_STATE_ON || n->state == XCB_SCREENSAVER_STATE_CYCLE;
             if (on != m_on) {
                 m_on = on;
-                if (on) emit idle();
-                else emit active();
+                if (on)
+                    emit idle();
+                else
+                    emit active();
             }
         }
         std::free(ev);

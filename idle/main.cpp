@@ -95,7 +95,8 @@ int takeLock(bool replace)
 std::optional<int> gnomeIdleDelay()
 {
     QProcess p;
-    p.start(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.session"), QStringLiteral("idle-delay")});
+    p.start(QStringLiteral("gsettings"),
+            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.session"), QStringLiteral("idle-delay")});
     if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     // "uint32 300"
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -185,7 +186,8 @@ int main(int argc, char **argv)
     }
     const std::optional<int> idleDelay = gnome ? gnomeIdleDelay() : std::nullopt;
     const int delay = o.delaySeconds.value_or(DefaultDelaySeconds(xTimeout, idleDelay));
-    if (const QString warning = GnomeDelayWarning(delay, idleDelay); !warning.isEmpty()) say(QStringLiteral("warning: ") + warning);
+    if (const QString warning = GnomeDelayWarning(delay, idleDelay); !warning.isEmpty())
+        say(QStringLiteral("warning: ") + warning);
 
     SaverProcess saverProcess(saver.absoluteFilePath());
     QObject::connect(monitor.get(), &IdleMonitor::idle, &saverProcess, [&] {

@@ -19,12 +19,14 @@ struct Found {
     QString filesDir;
 };
 
-std::optional<QList<Location>> &overriddenPlaces() {
+std::optional<QList<Location>> &overriddenPlaces()
+{
     static std::optional<QList<Location>> places;
     return places;
 }
 
-std::optional<Found> &found() {
+std::optional<Found> &found()
+{
     static std::optional<Found> f;
     return f;
 }
@@ -35,7 +37,8 @@ std::optional<Found> &found() {
 // dropped while the component loads; every other message goes on as before.
 QtMessageHandler passedOn = nullptr;
 
-void withoutShareAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+void withoutShareAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
     if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
         return;
     passedOn(type, context, message);
@@ -43,13 +46,15 @@ void withoutShareAdvice(QtMsgType type, const QMessageLogContext &context, const
 
 Location folder(const QString &dir) { return {dir, dir}; }
 
-Location besideProgram(const QString &programDir) {
+Location besideProgram(const QString &programDir)
+{
     return folder(QDir(programDir).filePath(QStringLiteral("nuvira-flash")));
 }
 
 // Where a prefix keeps the component: the plugin in the private library folder (with or
 // without the multiarch folder), the files under the data folder.
-QList<Location> underPrefix(const QString &prefix) {
+QList<Location> underPrefix(const QString &prefix)
+{
     const QString files = prefix + QStringLiteral("/share/nuvira/flash");
     QList<Location> places;
 #ifdef NUVIRA_MULTIARCH
@@ -63,12 +68,14 @@ const Location installed{QStringLiteral(NUVIRA_FLASH_PLUGIN_DIR), QStringLiteral
 
 // A component is complete when its plugin and its page are there; whether the plugin
 // loads is known only when it is loaded.
-bool complete(const Location &l) {
+bool complete(const Location &l)
+{
     return QFileInfo(QDir(l.pluginDir).filePath(QLatin1String(PluginFile))).isFile() &&
            QFileInfo(QDir(l.filesDir).filePath(QLatin1String(PageFile))).isFile();
 }
 
-Found search(const QList<Location> &places) {
+Found search(const QList<Location> &places)
+{
     for (const Location &place : places) {
         if (!complete(place)) continue;
         QPluginLoader loader(QDir(place.pluginDir).filePath(QLatin1String(PluginFile)));
@@ -84,7 +91,8 @@ Found search(const QList<Location> &places) {
 
 } // namespace
 
-QList<Location> searchPlaces(const QString &programDir) {
+QList<Location> searchPlaces(const QString &programDir)
+{
     QList<Location> places{besideProgram(programDir)};
     if (const auto r = recorded()) places.append(*r);
     places.append(installed);
@@ -94,34 +102,40 @@ QList<Location> searchPlaces(const QString &programDir) {
     return places;
 }
 
-QList<Location> searchPlaces() {
+QList<Location> searchPlaces()
+{
     if (overriddenPlaces()) return *overriddenPlaces();
     return searchPlaces(QCoreApplication::applicationDirPath());
 }
 
-void setSearchDirs(const QStringList &dirs) {
+void setSearchDirs(const QStringList &dirs)
+{
     QList<Location> places;
     for (const QString &d : dirs) places.append(folder(d));
     setSearchPlaces(places);
 }
 
-void setSearchPlaces(const QList<Location> &places) {
+void setSearchPlaces(const QList<Location> &places)
+{
     overriddenPlaces() = places;
     found().reset();
 }
 
-FlashRendererFactory *factory(QString *filesDir) {
+FlashRendererFactory *factory(QString *filesDir)
+{
     if (!found()) found() = search(searchPlaces());
     if (filesDir) *filesDir = found()->filesDir;
     return found()->factory;
 }
 
-QString recordFile() {
+QString recordFile()
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/nuvira/flash-component.ini");
 }
 
-std::optional<Location> recorded() {
+std::optional<Location> recorded()
+{
     if (!QFileInfo(recordFile()).isFile()) return std::nullopt;
     const QSettings s(recordFile(), QSettings::IniFormat);
     const Location l{s.value(QStringLiteral("plugin")).toString(), s.value(QStringLiteral("files")).toString()};
@@ -129,7 +143,8 @@ std::optional<Location> recorded() {
     return l;
 }
 
-bool recordOwn(const QString &programDir) {
+bool recordOwn(const QString &programDir)
+{
     const Location beside = besideProgram(programDir);
     std::optional<Location> own;
     if (complete(beside))

@@ -12,7 +12,8 @@
 #include <unistd.h>
 #include <utility>
 
-FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent) {
+FlashPlayer::FlashPlayer(QWidget *parent) : QWidget(parent)
+{
     // The control draws the stage itself; without a movie the window beneath shows.
     setAutoFillBackground(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -23,7 +24,8 @@ FlashPlayer::~FlashPlayer() { delete m_renderer; }
 namespace {
 // Chromium's sandbox cannot start as root, and a movie's exploit would then run as
 // unconfined root: the component is loaded as root only when asked for. Says so once.
-bool componentAllowed() {
+bool componentAllowed()
+{
     if (geteuid() != 0 || qgetenv("NUVIRA_FLASH_AS_ROOT") == "1") return true;
     static bool said = false;
     if (!std::exchange(said, true))
@@ -34,7 +36,8 @@ bool componentAllowed() {
 }
 } // namespace
 
-FlashRenderer *FlashPlayer::renderer() {
+FlashRenderer *FlashPlayer::renderer()
+{
     if (m_rendererSought) return m_renderer;
     m_rendererSought = true;
     if (!componentAllowed()) return nullptr;
@@ -59,7 +62,8 @@ FlashRenderer *FlashPlayer::renderer() {
     return m_renderer;
 }
 
-void FlashPlayer::setMovie(const QString &path) {
+void FlashPlayer::setMovie(const QString &path)
+{
     m_movie = path;
     m_info = readFlashMovie(path);
     m_playing = false;
@@ -81,13 +85,15 @@ void FlashPlayer::setMovie(const QString &path) {
     update();
 }
 
-void FlashPlayer::rendererGone() {
+void FlashPlayer::rendererGone()
+{
     m_renderer = nullptr;
     m_rendering = false;
     update();
 }
 
-void FlashPlayer::rendererStarted(int frames, double rate) {
+void FlashPlayer::rendererStarted(int frames, double rate)
+{
     if (!m_rendering) return;
     m_renderedFrames = frames;
     m_renderedRate = rate;
@@ -98,7 +104,8 @@ void FlashPlayer::rendererStarted(int frames, double rate) {
     }
 }
 
-void FlashPlayer::rendererFailed() {
+void FlashPlayer::rendererFailed()
+{
     if (!m_rendering) return;
     // The stage colour stands in, and the callers move on to the next movie.
     m_rendering = false;
@@ -112,7 +119,8 @@ QString FlashPlayer::movie() const { return m_movie; }
 bool FlashPlayer::hasMovie() const { return m_info.has_value(); }
 bool FlashPlayer::isRendered() const { return m_rendering; }
 
-void FlashPlayer::Play() {
+void FlashPlayer::Play()
+{
     if (!m_info) return;
     m_clock.start();
     m_clockOffsetMs = 0;
@@ -120,7 +128,8 @@ void FlashPlayer::Play() {
     update();
 }
 
-void FlashPlayer::Stop() {
+void FlashPlayer::Stop()
+{
     if (!m_playing) return;
     m_stoppedFrame = CurrentFrame();
     m_playing = false;
@@ -128,12 +137,14 @@ void FlashPlayer::Stop() {
 
 bool FlashPlayer::isPlaying() const { return m_playing; }
 
-int FlashPlayer::FrameCount() const {
+int FlashPlayer::FrameCount() const
+{
     if (!m_info || m_failed) return 0;
     return m_renderedFrames ? *m_renderedFrames : m_info->frameCount;
 }
 
-int FlashPlayer::CurrentFrame() const {
+int FlashPlayer::CurrentFrame() const
+{
     const int frames = FrameCount();
     if (frames <= 0) return 0;
     if (!m_playing) return m_stoppedFrame;
@@ -144,7 +155,8 @@ int FlashPlayer::CurrentFrame() const {
     return static_cast<int>(std::min<qint64>(shown, frames - 1));
 }
 
-bool FlashPlayer::shownThrough() const {
+bool FlashPlayer::shownThrough() const
+{
     const int frames = FrameCount();
     const double rate = FrameRate();
     if (frames <= 0 || !m_playing || rate <= 0) return true;
@@ -152,16 +164,16 @@ bool FlashPlayer::shownThrough() const {
     return (m_clock.elapsed() + m_clockOffsetMs) * rate / 1000.0 >= frames;
 }
 
-double FlashPlayer::FrameRate() const {
+double FlashPlayer::FrameRate() const
+{
     if (!m_info) return 0.0;
     return m_renderedRate > 0 ? m_renderedRate : m_info->frameRate;
 }
 QColor FlashPlayer::BackgroundColor() const { return m_info ? m_info->background : QColor(); }
-QSize FlashPlayer::stageSize() const {
-    return m_info ? QSize(m_info->stageWidth, m_info->stageHeight) : QSize();
-}
+QSize FlashPlayer::stageSize() const { return m_info ? QSize(m_info->stageWidth, m_info->stageHeight) : QSize(); }
 
-void FlashPlayer::setLoop(bool loop) {
+void FlashPlayer::setLoop(bool loop)
+{
     if (m_playing && loop != m_loop && FrameRate() > 0) {
         // Keep the frame shown now when the rule changes under a running clock.
         const int frame = CurrentFrame();
@@ -172,13 +184,12 @@ void FlashPlayer::setLoop(bool loop) {
 }
 bool FlashPlayer::loop() const { return m_loop; }
 
-void FlashPlayer::click(const QPoint &pos) {
+void FlashPlayer::click(const QPoint &pos)
+{
     const QPointF local(pos);
     const QPointF global(mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     mousePressEvent(&press);
     mouseReleaseEvent(&release);
     if (m_rendering) m_renderer->click(pos);
@@ -186,22 +197,26 @@ void FlashPlayer::click(const QPoint &pos) {
 
 int FlashPlayer::clickCount() const { return m_clicks; }
 
-void FlashPlayer::paintEvent(QPaintEvent *) {
+void FlashPlayer::paintEvent(QPaintEvent *)
+{
     if (!m_info) return;
     QPainter painter(this);
     painter.fillRect(rect(), m_info->background);
 }
 
-void FlashPlayer::resizeEvent(QResizeEvent *) {
+void FlashPlayer::resizeEvent(QResizeEvent *)
+{
     if (m_renderer) m_renderer->widget()->setGeometry(rect());
 }
 
-void FlashPlayer::mousePressEvent(QMouseEvent *event) {
+void FlashPlayer::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton) m_leftDown = true;
     event->accept();
 }
 
-void FlashPlayer::mouseReleaseEvent(QMouseEvent *event) {
+void FlashPlayer::mouseReleaseEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton && m_leftDown) {
         m_leftDown = false;
         ++m_clicks;
@@ -210,7 +225,8 @@ void FlashPlayer::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
 }
 
-void FlashPlayer::contextMenuEvent(QContextMenuEvent *event) {
+void FlashPlayer::contextMenuEvent(QContextMenuEvent *event)
+{
     // The movie has no menu of its own here.
     event->accept();
 }

@@ -106,7 +106,7 @@ private:
 
     FlashRenderer *m_renderer = nullptr;
     bool m_rendererSought = false;
-    bool m_rendering = false;     // the renderer shows the current movie
+    bool m_rendering = false; // the renderer shows the current movie
     std::optional<int> m_renderedFrames;
     double m_renderedRate = 0.0;
     bool m_failed = false;

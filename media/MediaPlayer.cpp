@@ -23,19 +23,20 @@
 // Mix_HaltMusic) into a queued call on the GUI thread.
 class MusicChannel : public QObject {
 public:
-    static MusicChannel &instance() {
+    static MusicChannel &instance()
+    {
         // Never destroyed: the audio thread may still post to it while the process ends.
         static MusicChannel *channel = new MusicChannel;
         return *channel;
     }
 
-    void openAudio() {
+    void openAudio()
+    {
         if (m_open) return;
         // SDL's own SIGINT/SIGTERM handlers only queue a quit event nobody reads: the
         // programs end on those signals themselves.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw MediaError(std::string("No audio device: ") + SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw MediaError(std::string("No audio device: ") + SDL_GetError());
         Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
             const std::string text = std::string("No audio device: ") + Mix_GetError();
@@ -52,7 +53,8 @@ public:
     std::uint64_t generation() const { return m_generation.load(); }
 
     // Starts music for a player; the player that played before loses the stream.
-    bool start(MediaPlayer *player, Mix_Music *music) {
+    bool start(MediaPlayer *player, Mix_Music *music)
+    {
         if (m_owner && m_owner != player) {
             MediaPlayer *previous = m_owner;
             previous->channelFinished(previous->reachedEnd() ? MediaNotifyValue::Successful
@@ -68,14 +70,16 @@ public:
     }
 
     // Stops the music; the finished callback that halting raises is left stale.
-    void halt() {
+    void halt()
+    {
         if (!m_open) return;
         Mix_HaltMusic();
         ++m_generation;
         m_owner = nullptr;
     }
 
-    void forget(MediaPlayer *player) {
+    void forget(MediaPlayer *player)
+    {
         if (m_owner == player) halt();
     }
 
@@ -84,14 +88,16 @@ public:
     QString soundFont() const { return m_soundFont; }
 
 private:
-    static void musicFinished() {
+    static void musicFinished()
+    {
         MusicChannel *self = &instance();
         const std::uint64_t generation = self->m_generation.load();
         QMetaObject::invokeMethod(
             self, [self, generation] { self->finished(generation); }, Qt::QueuedConnection);
     }
 
-    void finished(std::uint64_t generation) {
+    void finished(std::uint64_t generation)
+    {
         if (generation != m_generation.load() || !m_owner || musicPlaying()) return;
         MediaPlayer *player = m_owner;
         m_owner = nullptr;
@@ -99,7 +105,8 @@ private:
         player->channelFinished(MediaNotifyValue::Successful);
     }
 
-    static void shutdown() {
+    static void shutdown()
+    {
         MusicChannel &self = instance();
         if (!self.m_open) return;
         Mix_HookMusicFinished(nullptr);
@@ -113,7 +120,8 @@ private:
     // MIDI plays through FluidSynth, which needs a General MIDI soundfont. SDL_mixer
     // has a built-in default path; when nothing exists there, the usual places where
     // Linux distributions install one are tried.
-    void chooseSoundFont() {
+    void chooseSoundFont()
+    {
         auto firstExisting = [](const QString &list) -> QString {
             for (const QString &p : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (QFileInfo(p).isFile()) return p;
@@ -122,9 +130,9 @@ private:
         m_soundFont = firstExisting(QString::fromUtf8(Mix_GetSoundFonts() ? Mix_GetSoundFonts() : ""));
         if (!m_soundFont.isEmpty()) return;
         static const char *const candidates[] = {
-            "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
-            "/usr/share/sounds/sf2/TimGM6mb.sf2",   "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-            "/usr/share/soundfonts/default.sf2",    "/usr/share/soundfonts/FluidR3_GM.sf2",
+            "/usr/share/sounds/sf3/default-GM.sf3",    "/usr/share/sounds/sf2/default-GM.sf2",
+            "/usr/share/sounds/sf2/TimGM6mb.sf2",      "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+            "/usr/share/soundfonts/default.sf2",       "/usr/share/soundfonts/FluidR3_GM.sf2",
             "/usr/local/share/soundfonts/default.sf2",
         };
         for (const char *c : candidates) {
@@ -144,7 +152,8 @@ private:
 
 namespace {
 
-std::int64_t nowMs() {
+std::int64_t nowMs()
+{
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -153,7 +162,8 @@ std::int64_t nowMs() {
     return clock.elapsed();
 }
 
-Mix_MusicType mixTypeFor(MediaDevice device) {
+Mix_MusicType mixTypeFor(MediaDevice device)
+{
     switch (device) {
     case MediaDevice::Midi: return MUS_MID;
     case MediaDevice::Mp3: return MUS_MP3;
@@ -172,7 +182,8 @@ MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
 void MusicDeleter::operator()(_Mix_Music *music) const { Mix_FreeMusic(music); }
 
-MediaPlayer::~MediaPlayer() {
+MediaPlayer::~MediaPlayer()
+{
     // The channel lets go of this player before its track is freed.
     if (m_music) MusicChannel::instance().forget(this);
 }
@@ -180,7 +191,8 @@ MediaPlayer::~MediaPlayer() {
 void MediaPlayer::setFileName(const QString &path) { m_fileName = path; }
 QString MediaPlayer::fileName() const { return m_fileName; }
 
-MediaDevice MediaPlayer::deviceFor(const QString &path) {
+MediaDevice MediaPlayer::deviceFor(const QString &path)
+{
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext.isEmpty()) return MediaDevice::Other;
     if (ext == QLatin1String("mid") || ext == QLatin1String("midi") || ext == QLatin1String("rmi"))
@@ -192,7 +204,8 @@ MediaDevice MediaPlayer::deviceFor(const QString &path) {
 
 MediaDevice MediaPlayer::deviceType() const { return m_device; }
 
-void MediaPlayer::queueNotify(MediaNotifyValue how) {
+void MediaPlayer::queueNotify(MediaNotifyValue how)
+{
     QMetaObject::invokeMethod(
         this,
         [this, how] {
@@ -203,14 +216,16 @@ void MediaPlayer::queueNotify(MediaNotifyValue how) {
 }
 
 // Takes the notify flag for a command that is being sent: true when its end is to be reported.
-static bool takeFlag(bool &flag) {
+static bool takeFlag(bool &flag)
+{
     const bool taken = flag;
     flag = false;
     return taken;
 }
 
 // The running play ended (to its end, superseded, aborted); reports it when asked to.
-void MediaPlayer::channelFinished(MediaNotifyValue how) {
+void MediaPlayer::channelFinished(MediaNotifyValue how)
+{
     if (!m_playing) return;
     m_playing = false;
     if (how == MediaNotifyValue::Successful) {
@@ -225,14 +240,15 @@ void MediaPlayer::channelFinished(MediaNotifyValue how) {
     }
 }
 
-bool MediaPlayer::reachedEnd() const {
+bool MediaPlayer::reachedEnd() const
+{
     // SDL_mixer stops the stream before its finished callback reaches the GUI thread;
     // a play whose stream stopped has ended even while that call is on its way.
-    return m_playing && MusicChannel::instance().owner() == this &&
-           !MusicChannel::instance().musicPlaying();
+    return m_playing && MusicChannel::instance().owner() == this && !MusicChannel::instance().musicPlaying();
 }
 
-void MediaPlayer::stopMusic(MediaNotifyValue how) {
+void MediaPlayer::stopMusic(MediaNotifyValue how)
+{
     if (!m_playing) return;
     MusicChannel &channel = MusicChannel::instance();
     if (reachedEnd()) {
@@ -246,7 +262,8 @@ void MediaPlayer::stopMusic(MediaNotifyValue how) {
     m_stoppedPosition = position;
 }
 
-void MediaPlayer::closeDevice() {
+void MediaPlayer::closeDevice()
+{
     stopMusic(MediaNotifyValue::Aborted);
     MusicChannel::instance().forget(this);
     m_music.reset();
@@ -257,7 +274,8 @@ void MediaPlayer::closeDevice() {
     m_endedLength = -1;
 }
 
-void MediaPlayer::Open() {
+void MediaPlayer::Open()
+{
     const bool report = takeFlag(m_notifyFlag);
     closeDevice();
     try {
@@ -341,7 +359,8 @@ void MediaPlayer::Open() {
     if (report) queueNotify(MediaNotifyValue::Successful);
 }
 
-void MediaPlayer::Play() {
+void MediaPlayer::Play()
+{
     // A play still running is superseded by this one (or has just reached its end).
     stopMusic(MediaNotifyValue::Superseded);
     const bool report = takeFlag(m_notifyFlag);
@@ -364,13 +383,15 @@ void MediaPlayer::Play() {
     m_playStartMs = nowMs();
 }
 
-void MediaPlayer::Close() {
+void MediaPlayer::Close()
+{
     const bool report = takeFlag(m_notifyFlag);
     closeDevice();
     if (report) queueNotify(MediaNotifyValue::Successful);
 }
 
-void MediaPlayer::setNotify(bool on) {
+void MediaPlayer::setNotify(bool on)
+{
     if (on && m_playing && !m_playNotifies && !m_ended) {
         // The command still running is the one whose end will be reported.
         m_playNotifies = true;
@@ -383,13 +404,15 @@ void MediaPlayer::setNotify(bool on) {
 bool MediaPlayer::notify() const { return m_notifyFlag; }
 MediaNotifyValue MediaPlayer::notifyValue() const { return m_notifyValue; }
 
-MediaMode MediaPlayer::Mode() const {
+MediaMode MediaPlayer::Mode() const
+{
     if (!m_music) return MediaMode::NotOpen;
     if (m_playing && !reachedEnd()) return MediaMode::Playing;
     return MediaMode::Stopped;
 }
 
-std::int64_t MediaPlayer::livePosition() const {
+std::int64_t MediaPlayer::livePosition() const
+{
     std::int64_t pos = -1;
     if (m_music && MusicChannel::instance().owner() == this) {
         const double seconds = Mix_GetMusicPosition(m_music.get());
@@ -399,7 +422,8 @@ std::int64_t MediaPlayer::livePosition() const {
     return std::max<std::int64_t>(pos, 0);
 }
 
-std::int64_t MediaPlayer::Length() const {
+std::int64_t MediaPlayer::Length() const
+{
     if (!m_music) return 0;
     if (m_length >= 0) return m_length;
     // Length not known from the file: the time the play took, once it has ended;
@@ -408,7 +432,8 @@ std::int64_t MediaPlayer::Length() const {
     return Position() + 1;
 }
 
-std::int64_t MediaPlayer::Position() const {
+std::int64_t MediaPlayer::Position() const
+{
     if (!m_music) return 0;
     if (m_ended || reachedEnd()) return Length();
     if (!m_playing) return m_stoppedPosition;
@@ -422,7 +447,8 @@ std::int64_t MediaPlayer::Position() const {
 int MediaPlayer::error() const { return m_error; }
 QString MediaPlayer::errorMessage() const { return m_errorMessage; }
 
-void MediaPlayer::setError(int code, const QString &text) {
+void MediaPlayer::setError(int code, const QString &text)
+{
     m_error = code;
     m_errorMessage = text;
 }

@@ -34,18 +34,18 @@ public:
 enum class MediaDevice { None, Midi, Mp3, Wave, Other };
 
 enum class MediaMode {
-    NotOpen,  // no device open (at start, after Close, after a failed Open)
-    Stopped,  // open and not playing: before the first Play, after the end, after a refused play
-    Playing,  // playing in the background
+    NotOpen, // no device open (at start, after Close, after a failed Open)
+    Stopped, // open and not playing: before the first Play, after the end, after a refused play
+    Playing, // playing in the background
 };
 
 // How the command that was sent with the notify flag ended.
 enum class MediaNotifyValue {
-    None,        // nothing reported yet
-    Successful,  // the play reached its end (or an Open/Close command completed)
-    Superseded,  // another Play (on this or another player) took over the music
-    Aborted,     // Close, a new Open, or destroying the player stopped it
-    Failure,     // the command failed (a refused Open or Play)
+    None,       // nothing reported yet
+    Successful, // the play reached its end (or an Open/Close command completed)
+    Superseded, // another Play (on this or another player) took over the music
+    Aborted,    // Close, a new Open, or destroying the player stopped it
+    Failure,    // the command failed (a refused Open or Play)
 };
 
 struct _Mix_Music; // SDL_mixer's track, Mix_Music
@@ -134,14 +134,14 @@ private:
     QString m_fileName;
     MediaDevice m_device = MediaDevice::None;
     std::unique_ptr<_Mix_Music, MusicDeleter> m_music; // the open track
-    std::int64_t m_length = 0;        // ms; -1 while unknown
-    bool m_playing = false;           // this player owns the music stream and it plays
-    bool m_ended = false;             // the last play reached its end
-    std::int64_t m_playStartMs = 0;   // clock reading at Play
-    std::int64_t m_stoppedPosition = 0; // where a play that was stopped had got to
-    std::int64_t m_endedLength = -1;  // measured length of a play that ended (length unknown)
+    std::int64_t m_length = 0;                         // ms; -1 while unknown
+    bool m_playing = false;                            // this player owns the music stream and it plays
+    bool m_ended = false;                              // the last play reached its end
+    std::int64_t m_playStartMs = 0;                    // clock reading at Play
+    std::int64_t m_stoppedPosition = 0;                // where a play that was stopped had got to
+    std::int64_t m_endedLength = -1;                   // measured length of a play that ended (length unknown)
     bool m_notifyFlag = false;
-    bool m_playNotifies = false;      // the running play reports its end
+    bool m_playNotifies = false; // the running play reports its end
     MediaNotifyValue m_notifyValue = MediaNotifyValue::None;
     int m_error = 0;
     QString m_errorMessage;

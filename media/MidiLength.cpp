@@ -14,19 +14,22 @@ struct Reader {
     std::size_t i = 0;
 
     bool has(std::size_t k) const { return k <= n - i; }
-    bool u8(unsigned &v) {
+    bool u8(unsigned &v)
+    {
         if (!has(1)) return false;
         v = p[i++];
         return true;
     }
-    bool be(std::size_t k, std::uint32_t &v) {
+    bool be(std::size_t k, std::uint32_t &v)
+    {
         if (!has(k)) return false;
         v = 0;
         for (std::size_t j = 0; j < k; ++j) v = (v << 8) | p[i++];
         return true;
     }
     // Variable-length quantity: at most four bytes, seven bits each.
-    bool vlq(std::uint32_t &v) {
+    bool vlq(std::uint32_t &v)
+    {
         v = 0;
         for (int j = 0; j < 4; ++j) {
             unsigned b;
@@ -36,7 +39,8 @@ struct Reader {
         }
         return false;
     }
-    bool skip(std::size_t k) {
+    bool skip(std::size_t k)
+    {
         if (!has(k)) return false;
         i += k;
         return true;
@@ -44,10 +48,10 @@ struct Reader {
 };
 
 // Finds the SMF data inside a RIFF RMID file; returns the bytes unchanged otherwise.
-QByteArray unwrapRmid(const QByteArray &bytes) {
+QByteArray unwrapRmid(const QByteArray &bytes)
+{
     if (bytes.size() < 20 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "RMID") return bytes;
-    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()),
-             static_cast<std::size_t>(bytes.size()), 12};
+    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<std::size_t>(bytes.size()), 12};
     while (r.has(8)) {
         const std::size_t id = r.i;
         r.i += 4;
@@ -65,7 +69,8 @@ QByteArray unwrapRmid(const QByteArray &bytes) {
 
 // Whole milliseconds, rounded; a length beyond what 64 bits count (a file of millions of
 // the longest pauses at the slowest tempo) stays at the largest count.
-std::int64_t roundedMs(double ms) {
+std::int64_t roundedMs(double ms)
+{
     constexpr double largest = 9.2e18; // just below 2^63
     return ms < largest ? static_cast<std::int64_t>(ms + 0.5) : static_cast<std::int64_t>(largest);
 }
@@ -79,7 +84,8 @@ struct TrackCursor {
     std::uint64_t lastTick = 0;
     unsigned running = 0;
 
-    bool next(std::uint32_t &tempo) {
+    bool next(std::uint32_t &tempo)
+    {
         while (r.has(1)) {
             std::uint32_t delta;
             if (!r.vlq(delta)) break;
@@ -129,13 +135,13 @@ struct TrackCursor {
 
 } // namespace
 
-std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
+std::optional<std::int64_t> midiLengthMs(const QByteArray &input)
+{
     const QByteArray bytes = unwrapRmid(input);
-    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()),
-             static_cast<std::size_t>(bytes.size())};
+    Reader r{reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
     std::uint32_t tag, headerLen, format, tracks, division;
-    if (!r.be(4, tag) || tag != 0x4D546864 /* MThd */ || !r.be(4, headerLen) || headerLen < 6 ||
-        !r.be(2, format) || !r.be(2, tracks) || !r.be(2, division) || !r.skip(headerLen - 6))
+    if (!r.be(4, tag) || tag != 0x4D546864 /* MThd */ || !r.be(4, headerLen) || headerLen < 6 || !r.be(2, format) ||
+        !r.be(2, tracks) || !r.be(2, division) || !r.skip(headerLen - 6))
         return std::nullopt;
     if (division == 0) return std::nullopt;
 
@@ -152,7 +158,8 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
     std::uint64_t lastTick = 0;
     for (TrackCursor c : cursors) {
         std::uint32_t ignored;
-        while (c.next(ignored)) {}
+        while (c.next(ignored)) {
+        }
         lastTick = std::max(lastTick, c.lastTick);
     }
 
@@ -187,11 +194,13 @@ std::optional<std::int64_t> midiLengthMs(const QByteArray &input) {
     return roundedMs(us / 1000.0);
 }
 
-bool looksLikeMidi(const QByteArray &head) {
+bool looksLikeMidi(const QByteArray &head)
+{
     return head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
 }
 
-std::optional<std::int64_t> midiFileLengthMs(const QString &path) {
+std::optional<std::int64_t> midiFileLengthMs(const QString &path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     // MIDI files are small; refuse to walk a huge file for this.

@@ -17,8 +17,8 @@ void put32(std::uint8_t *p, std::int32_t v)
 
 std::int32_t get32(const std::uint8_t *p)
 {
-    const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                            std::uint32_t(p[3]) << 24;
+    const std::uint32_t u =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     return static_cast<std::int32_t>(u);
 }
 
@@ -54,17 +54,13 @@ bool IsExcludedEffect(int number)
     return std::find(ExcludedEffects.begin(), ExcludedEffects.end(), number) != ExcludedEffects.end();
 }
 
-bool IsOfferedEffect(int number)
-{
-    return number >= 1 && number <= MaxEffectNumber && !IsExcludedEffect(number);
-}
+bool IsOfferedEffect(int number) { return number >= 1 && number <= MaxEffectNumber && !IsExcludedEffect(number); }
 
 std::vector<int> OfferedEffects()
 {
     std::vector<int> out;
     for (int n = 1; n <= MaxEffectNumber; ++n)
-        if (IsOfferedEffect(n))
-            out.push_back(n);
+        if (IsOfferedEffect(n)) out.push_back(n);
     return out;
 }
 
@@ -73,11 +69,9 @@ std::string ExcludedEffectsText()
     std::string text;
     for (std::size_t i = 0; i < ExcludedEffects.size();) {
         std::size_t j = i;
-        while (j + 1 < ExcludedEffects.size() && ExcludedEffects[j + 1] == ExcludedEffects[j] + 1)
-            ++j;
+        while (j + 1 < ExcludedEffects.size() && ExcludedEffects[j + 1] == ExcludedEffects[j] + 1) ++j;
         const auto item = [&](std::size_t k) {
-            if (!text.empty())
-                text += ", ";
+            if (!text.empty()) text += ", ";
             text += std::to_string(ExcludedEffects[k]);
         };
         if (j - i >= 2) {
@@ -85,8 +79,7 @@ std::string ExcludedEffectsText()
             text += '-';
             text += std::to_string(ExcludedEffects[j]);
         } else {
-            for (std::size_t k = i; k <= j; ++k)
-                item(k);
+            for (std::size_t k = i; k <= j; ++k) item(k);
         }
         i = j + 1;
     }
@@ -98,8 +91,7 @@ std::string TrailerLimitError(const Trailer &t)
     const int pieces = int(t.sizes.size());
     if (t.fileCount < 0) return "negative file count";
     if (t.isPictures()) {
-        if (t.musicCount() > MaxMusicFiles)
-            return "too many music files: at most " + std::to_string(MaxMusicFiles);
+        if (t.musicCount() > MaxMusicFiles) return "too many music files: at most " + std::to_string(MaxMusicFiles);
         if (pieces != t.fileCount + t.musicCount()) return "size table does not match the counts";
     } else if (pieces != t.fileCount) {
         return "size table does not match the count";

@@ -21,7 +21,10 @@ enum class SaverType : unsigned char { Pictures = 0, Flash = 1 };
 
 // The rule that closes a show (QuitMode), as the package carries it.
 enum class QuitRule : std::int32_t { MouseMove = 1, Click = 2, KeyPress = 3, Any = 4, CloseCommandOnly = 5 };
-inline bool QuitsOnMouseMove(int quitMode) { return quitMode == int(QuitRule::MouseMove) || quitMode == int(QuitRule::Any); }
+inline bool QuitsOnMouseMove(int quitMode)
+{
+    return quitMode == int(QuitRule::MouseMove) || quitMode == int(QuitRule::Any);
+}
 inline bool QuitsOnClick(int quitMode) { return quitMode == int(QuitRule::Click) || quitMode == int(QuitRule::Any); }
 inline bool QuitsOnKey(int quitMode) { return quitMode == int(QuitRule::KeyPress) || quitMode == int(QuitRule::Any); }
 
@@ -52,8 +55,8 @@ inline constexpr int OffFlashReserved = 14;
 inline constexpr std::uint8_t ReservedValue = 0;
 
 // Limits of the format.
-inline constexpr int MaxPieces = SizeTableEntries;          // pictures + music files
-inline constexpr int MaxMusicFiles = HeaderSize - 142;      // 58: flags must end by offset 199
+inline constexpr int MaxPieces = SizeTableEntries;     // pictures + music files
+inline constexpr int MaxMusicFiles = HeaderSize - 142; // 58: flags must end by offset 199
 inline constexpr int MaxEffectNumber = 122;
 
 // Music kind codes, one byte per music file.
@@ -66,7 +69,7 @@ MusicKind MusicKindOf(const std::string &fileName);
 const char *MusicExtension(std::uint8_t code);
 
 // Effect numbers that are never offered nor played.
-inline constexpr std::array<int, 19> ExcludedEffects{7, 9, 16, 17, 24, 25, 26, 27, 33, 34,
+inline constexpr std::array<int, 19> ExcludedEffects{7,  9,  16, 17, 24, 25,  26,  27,  33, 34,
                                                      47, 48, 49, 50, 51, 119, 120, 121, 122};
 bool IsExcludedEffect(int number);
 // The effect numbers a user can choose: 1 to MaxEffectNumber without the excluded ones.

@@ -102,10 +102,7 @@ void Application::endOnSignals()
     });
 }
 
-void Application::loopEnded()
-{
-    ::alarm(0);
-}
+void Application::loopEnded() { ::alarm(0); }
 
 void Application::reportError(const std::exception_ptr &error, QWidget *owner)
 {

@@ -58,8 +58,10 @@ DesktopSession SystemDesktop::session()
                          qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     bool reachable = false;
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) s.xscreensaverRunning = xscreensaverOn(&reachable);
-    if (wayland) s.display = DesktopSession::Display::Wayland;
-    else if (reachable) s.display = DesktopSession::Display::X11;
+    if (wayland)
+        s.display = DesktopSession::Display::Wayland;
+    else if (reachable)
+        s.display = DesktopSession::Display::X11;
     return s;
 }
 

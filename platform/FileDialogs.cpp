@@ -16,7 +16,7 @@ QHash<QString, QString> &lastFilters()
     static QHash<QString, QString> filters;
     return filters;
 }
-}
+} // namespace
 
 FileDialogs &FileDialogs::real()
 {
@@ -85,8 +85,10 @@ QStringList QtFileDialogs::openFiles(QWidget *owner, const QString &dialogName, 
                     image = ReadPicture(path).scaled(preview->size(), Qt::KeepAspectRatio);
                 } catch (const PictureError &) {
                 }
-            if (image.isNull()) preview->clear();
-            else preview->setPixmap(QPixmap::fromImage(image));
+            if (image.isNull())
+                preview->clear();
+            else
+                preview->setPixmap(QPixmap::fromImage(image));
         });
     }
 

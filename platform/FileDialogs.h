@@ -18,8 +18,8 @@ public:
     // the first time. picturePreview adds a preview pane for pictures. The dialog opens in
     // startFolder (the platform's default when empty). Returns the chosen files in the
     // dialog's order, or an empty list when the user cancelled.
-    virtual QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                                  bool picturePreview, const QString &startFolder) = 0;
+    virtual QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter, bool picturePreview,
+                                  const QString &startFolder) = 0;
     // Lets the user choose a folder, starting in startFolder (the platform's default when
     // empty); returns it, or an empty string when cancelled.
     virtual QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) = 0;
@@ -37,7 +37,7 @@ public:
 
 class QtFileDialogs : public FileDialogs {
 public:
-    QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                          bool picturePreview, const QString &startFolder) override;
+    QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter, bool picturePreview,
+                          const QString &startFolder) override;
     QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 };

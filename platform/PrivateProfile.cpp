@@ -71,7 +71,10 @@ QString resolve(const QString &fileName)
     return userFolder() + fileName;
 }
 
-Profile::Profile(const QString &fileName) : m_fileName(fileName), m_path(resolve(fileName)), m_lines(readLines(m_path, m_crlf)) {}
+Profile::Profile(const QString &fileName)
+    : m_fileName(fileName), m_path(resolve(fileName)), m_lines(readLines(m_path, m_crlf))
+{
+}
 
 QString Profile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
@@ -155,8 +158,7 @@ void Profile::save() const
     if (out.write(bytes) != bytes.size() || !out.commit()) throw writeError(m_fileName);
 }
 
-QString readString(const QString &fileName, const QString &section, const QString &key,
-                   const QString &defaultValue)
+QString readString(const QString &fileName, const QString &section, const QString &key, const QString &defaultValue)
 {
     return Profile(fileName).readString(section, key, defaultValue);
 }

@@ -46,13 +46,11 @@ private:
     bool m_crlf = false; // the file's lines end in CR LF
 };
 
-QString readString(const QString &fileName, const QString &section, const QString &key,
-                   const QString &defaultValue);
+QString readString(const QString &fileName, const QString &section, const QString &key, const QString &defaultValue);
 int readInteger(const QString &fileName, const QString &section, const QString &key, int defaultValue);
 
 // Throws ProfileWriteError when the file (or the per-user folder) cannot be written.
-void writeString(const QString &fileName, const QString &section, const QString &key,
-                 const QString &value);
+void writeString(const QString &fileName, const QString &section, const QString &key, const QString &value);
 void writeInteger(const QString &fileName, const QString &section, const QString &key, int value);
 
 } // namespace PrivateProfile

@@ -12,7 +12,7 @@ std::vector<Entry> &table()
     static std::vector<Entry> entries;
     return entries;
 }
-}
+} // namespace
 
 namespace Resources {
 
@@ -31,4 +31,4 @@ std::optional<QByteArrayView> find(const QString &type, const QString &name)
     return std::nullopt;
 }
 
-}
+} // namespace Resources

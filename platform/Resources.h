@@ -9,4 +9,4 @@ namespace Resources {
 // Registers a resource; the bytes must outlive the program (static data).
 bool add(const char *type, const char *name, const unsigned char *data, std::size_t size);
 std::optional<QByteArrayView> find(const QString &type, const QString &name);
-}
+} // namespace Resources

@@ -20,10 +20,12 @@ QString ensurePrivateFolder(const QString &folder)
     if (!dir.endsWith('/')) dir += '/';
     const QByteArray native = QFile::encodeName(dir.chopped(1));
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw TempPathError("No se puede crear la carpeta temporal " + native.toStdString() + ": " + std::strerror(errno));
+        throw TempPathError("No se puede crear la carpeta temporal " + native.toStdString() + ": " +
+                            std::strerror(errno));
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0)
-        throw TempPathError("No se puede examinar la carpeta temporal " + native.toStdString() + ": " + std::strerror(errno));
+        throw TempPathError("No se puede examinar la carpeta temporal " + native.toStdString() + ": " +
+                            std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
         throw TempPathError("La carpeta temporal " + native.toStdString() + " no es una carpeta (o es un enlace)");
     if (st.st_uid != ::geteuid())
@@ -59,10 +61,7 @@ QString privateFolderOrFallback(const QString &shared)
     }
 }
 
-bool isFallback(const QString &folder)
-{
-    return !fallbackFolder.isEmpty() && folder == fallbackFolder;
-}
+bool isFallback(const QString &folder) { return !fallbackFolder.isEmpty() && folder == fallbackFolder; }
 
 QString path()
 {

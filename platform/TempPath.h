@@ -30,7 +30,7 @@ int createFileNoFollow(const QString &filePath);
 // Takes an exclusive lock on a file of the folder, held until the process ends or the
 // descriptor is closed. Returns the descriptor, or -1 when another process holds it.
 int tryLock(const QString &filePath);
-}
+} // namespace TempPath
 
 // A folder of one running copy of the runtime inside the temporary folder, so that
 // several copies at once (one per monitor, a settings preview) never share extracted

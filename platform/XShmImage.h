@@ -44,10 +44,10 @@ private:
     uint32_t m_segment;
     uchar *m_memory;
     QSize m_size;
-    WId m_window = 0;    // the window the checks below were made for
+    WId m_window = 0; // the window the checks below were made for
     bool m_windowOk = false;
     uint8_t m_depth = 0;
-    uint32_t m_gc = 0;   // graphics context for m_window
+    uint32_t m_gc = 0;         // graphics context for m_window
     bool m_putPending = false; // the last put may not have been read yet
     unsigned m_lastPut = 0;    // its sequence number
 };

@@ -40,7 +40,9 @@ TEST(BuildOptionsParse, DefaultsAndErrors)
 
     BuildOptions p;
     EXPECT_EQ(ParseBuildOptions({"--flash", "--music", "m1.mp3", "--music", "m2.mid", "--delay", "9", "--quit", "4",
-                                 "--screen", "800x600", "--exe", "-o", "y", "m.swf"}, p), QString());
+                                 "--screen", "800x600", "--exe", "-o", "y", "m.swf"},
+                                p),
+              QString());
     EXPECT_TRUE(p.flash);
     EXPECT_EQ(p.music, (QStringList{"m1.mp3", "m2.mid"}));
     EXPECT_EQ(p.delay, 9);
@@ -69,8 +71,8 @@ ToolRun build(const QStringList &args, const QProcessEnvironment &env = QProcess
     p.setProcessEnvironment(env);
     p.start(NUVIRA_BUILD_TOOL, args);
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 class RoundTrip : public LoaderFixture {
@@ -97,7 +99,9 @@ TEST_F(RoundTrip, PicturePackagesWithAndWithoutMusicReadBackIdentically)
         QStringList args{"--screen", "320x200", "--quit", "2", "--delay", "3", "--effects", "1,8,52-54"};
         QList<QByteArray> tracks;
         for (int j = 0; j < c.music; ++j) {
-            const QString name = src.filePath(QString("t%1%2").arg(j).arg(j % 3 == 0 ? ".wav" : j % 3 == 1 ? ".mid" : ".mp3"));
+            const QString name = src.filePath(QString("t%1%2").arg(j).arg(j % 3 == 0   ? ".wav"
+                                                                          : j % 3 == 1 ? ".mid"
+                                                                                       : ".mp3"));
             tracks << QByteArray(100 + j, char('A' + j % 26));
             writeBytes(name, tracks.last());
             args << "--music" << name;
@@ -120,7 +124,13 @@ TEST_F(RoundTrip, PicturePackagesWithAndWithoutMusicReadBackIdentically)
         EXPECT_EQ(s.SlideDelay, 3);
         EXPECT_EQ(s.EffectList, (QVector<unsigned char>{1, 8, 52, 53, 54}));
         for (int j = 0; j < c.music; ++j)
-            EXPECT_EQ(extracted(QString("fscreen%1%2").arg(j).arg(j % 3 == 0 ? ".wav" : j % 3 == 1 ? ".mid" : ".mp3")), tracks[j]) << j;
+            EXPECT_EQ(extracted(QString("fscreen%1%2")
+                                    .arg(j)
+                                    .arg(j % 3 == 0   ? ".wav"
+                                         : j % 3 == 1 ? ".mid"
+                                                      : ".mp3")),
+                      tracks[j])
+                << j;
         const QImage first = DecodeJpeg(TempDir + "fpics0.jpg");
         EXPECT_EQ(first.size(), QSize(320, 200));
         EXPECT_GT(qRed(first.pixel(160, 100)), 230);
@@ -151,7 +161,8 @@ TEST_F(RoundTrip, FlashPackageReadsBackIdentically)
     const ToolRun inspect = build({"--inspect", src.filePath("movies.exe")});
     EXPECT_EQ(inspect.code, 0);
     EXPECT_TRUE(inspect.out.contains("saver type: 15 (flash)"));
-    EXPECT_TRUE(inspect.out.contains(QString("sizes: %1 %2 %3").arg(movies[0].size()).arg(movies[1].size()).arg(movies[2].size())));
+    EXPECT_TRUE(inspect.out.contains(
+        QString("sizes: %1 %2 %3").arg(movies[0].size()).arg(movies[1].size()).arg(movies[2].size())));
 }
 
 TEST_F(RoundTrip, RefusalsLeaveNoFileBehind)
@@ -168,16 +179,21 @@ TEST_F(RoundTrip, RefusalsLeaveNoFileBehind)
     const QString out = src.filePath("out.scr");
     QStringList sixty;
     for (int i = 0; i < 59; ++i) sixty << "--music" << src.filePath("m.mp3");
-    for (const Case &c : {Case{"no files", {"-o", out}, "Selecciona imagenes o un archivo Swf primero"},
-                          Case{"unsupported", {"-o", out, good, src.filePath("pic.png")}, "file not support"},
-                          Case{"corrupt", {"-o", out, good, src.filePath("bad.jpg")}, "Proceso falló !"},
-                          Case{"missing", {"-o", out, src.filePath("none.jpg")}, "cannot read"},
-                          Case{"not a movie", {"--flash", "-o", out, src.filePath("m.mp3")},
-                               "m.mp3: not a Flash movie that can be played: its header cannot be read"},
-                          Case{"music with flash", {"--flash", "--music", src.filePath("m.mp3"), "-o", out, good}, "En Flash no se puede poner sonidos ."},
-                          Case{"no effects", {"--effects", "", "-o", out, good}, "Selecciona al menos un efecto para el proyector scr "},
-                          Case{"59 music files", sixty + QStringList{"-o", out, good}, "como máximo 58"},
-                          Case{"excluded effect", {"--effects", "1,7", "-o", out, good}, "effect 7 is not offered"}}) {
+    for (const Case &c :
+         {Case{"no files", {"-o", out}, "Selecciona imagenes o un archivo Swf primero"},
+          Case{"unsupported", {"-o", out, good, src.filePath("pic.png")}, "file not support"},
+          Case{"corrupt", {"-o", out, good, src.filePath("bad.jpg")}, "Proceso falló !"},
+          Case{"missing", {"-o", out, src.filePath("none.jpg")}, "cannot read"},
+          Case{"not a movie",
+               {"--flash", "-o", out, src.filePath("m.mp3")},
+               "m.mp3: not a Flash movie that can be played: its header cannot be read"},
+          Case{"music with flash",
+               {"--flash", "--music", src.filePath("m.mp3"), "-o", out, good},
+               "En Flash no se puede poner sonidos ."},
+          Case{
+              "no effects", {"--effects", "", "-o", out, good}, "Selecciona al menos un efecto para el proyector scr "},
+          Case{"59 music files", sixty + QStringList{"-o", out, good}, "como máximo 58"},
+          Case{"excluded effect", {"--effects", "1,7", "-o", out, good}, "effect 7 is not offered"}}) {
         SCOPED_TRACE(c.what);
         const ToolRun r = build(c.args);
         EXPECT_NE(r.code, 0);
@@ -229,8 +245,8 @@ TEST_F(RoundTrip, InspectShowsWhatTheRuntimeWouldDo)
     t.quitMode = 1;
     t.interval = 5;
     t.effectFlags[1] = 1;
-    t.effectFlags[8] = 2;  // not exactly 1: the runtime ignores it
-    t.effectFlags[7] = 1;  // excluded: ignored too
+    t.effectFlags[8] = 2; // not exactly 1: the runtime ignores it
+    t.effectFlags[7] = 1; // excluded: ignored too
     t.sizes = {100};
     const auto trailer = package::WriteTrailer(t);
     const QByteArray tail(reinterpret_cast<const char *>(trailer.data()), package::TrailerSize);
@@ -274,9 +290,9 @@ TEST_F(RoundTrip, InstallAndUninstallSayWhatTheyChangeAndRefuseWhatIsNoSaver)
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(home.filePath("config/nuvira/registry.ini") + ": SCRNSAVE.EXE = " + saver));
     // The entry runs a link to the saver, in a folder of ours, whose path needs no quoting.
-    const QRegularExpression added(QRegularExpression::escape(prefs + ": added \"NUVIRA Playa\" to the programs list: ") +
-                                   "(" + QRegularExpression::escape(home.filePath("data/nuvira/savers/")) +
-                                   "Playa-[0-9a-f]{8}\\.scr) --root\n");
+    const QRegularExpression added(
+        QRegularExpression::escape(prefs + ": added \"NUVIRA Playa\" to the programs list: ") + "(" +
+        QRegularExpression::escape(home.filePath("data/nuvira/savers/")) + "Playa-[0-9a-f]{8}\\.scr) --root\n");
     const QRegularExpressionMatch m = added.match(first.out);
     ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
     const QString link = m.captured(1);
@@ -308,12 +324,15 @@ TEST_F(RoundTrip, OutputsThatAreNoFileNameOrHoldControlCharactersAreRefused)
     };
     const QString hostile = src.filePath("a\nselected: 0\nprograms: sh -c x\n");
     writeBytes(hostile + ".scr", QByteArray(2000, 'x'));
-    for (const Case &c : {Case{"a folder", {"-o", src.path() + "/", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/"},
-                          Case{"dot", {"-o", src.path() + "/.", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/."},
-                          Case{"dot dot", {"-o", src.filePath(".."), a}, 2, "-o needs a file name, not a folder"},
-                          Case{"a line break", {"-o", hostile, a}, 1,
-                               "/a\\nselected: 0\\nprograms: sh -c x\\n.scr: a screensaver's path must not hold control characters"},
-                          Case{"installing it", {"--install", hostile + ".scr"}, 1, "must not hold control characters"}}) {
+    for (const Case &c :
+         {Case{"a folder", {"-o", src.path() + "/", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/"},
+          Case{"dot", {"-o", src.path() + "/.", a}, 2, "-o needs a file name, not a folder: " + src.path() + "/."},
+          Case{"dot dot", {"-o", src.filePath(".."), a}, 2, "-o needs a file name, not a folder"},
+          Case{"a line break",
+               {"-o", hostile, a},
+               1,
+               "/a\\nselected: 0\\nprograms: sh -c x\\n.scr: a screensaver's path must not hold control characters"},
+          Case{"installing it", {"--install", hostile + ".scr"}, 1, "must not hold control characters"}}) {
         SCOPED_TRACE(c.what);
         const ToolRun r = build(c.args, env);
         EXPECT_EQ(r.code, c.code);
@@ -336,8 +355,8 @@ TEST_F(RoundTrip, AFullDiskIsSaidWithItsFolder)
     writeBytes(src.filePath("big.mp3"), QByteArray(2 << 20, 'm'));
     const ToolRun r = build({"--screen", "64x48", "--music", src.filePath("big.mp3"), "-o", disk.path() + "/Playa", a});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("nuvira-build: cannot write " + disk.path() + "/Playa.scr: the disk is full (no space left in " +
-                               disk.path() + ")"))
+    EXPECT_TRUE(r.err.contains("nuvira-build: cannot write " + disk.path() +
+                               "/Playa.scr: the disk is full (no space left in " + disk.path() + ")"))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Unknown error"));
     EXPECT_TRUE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

@@ -178,8 +178,10 @@ int main(int argc, char **argv)
         shot(dialog, "dialog-folder");
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         QAbstractButton *choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-        if (choose) QTest::mouseClick(choose, Qt::LeftButton);
-        else dialog->reject();
+        if (choose)
+            QTest::mouseClick(choose, Qt::LeftButton);
+        else
+            dialog->reject();
     });
     QTest::mouseClick(w.SpeedButton8, Qt::LeftButton);
     settle();

@@ -18,14 +18,16 @@
 using namespace testmedia;
 
 namespace {
-QList<int> numbers(const QString &s) {
+QList<int> numbers(const QString &s)
+{
     QList<int> out;
     for (const QString &part : s.split(u',')) out << part.toInt();
     return out;
 }
 
 // ActionScript 1 (a DoAction tag): s = "xxxxxxxx"; for (;;) s = s + s;
-QByteArray hog() {
+QByteArray hog()
+{
     const QByteArray name("\0s\0", 3);
     auto push = [](const QByteArray &items) { return QByteArray(1, char(0x96)) + Le16(quint16(items.size())) + items; };
     const char getVariable = 0x1C, setVariable = 0x1D, stringAdd = 0x21;
@@ -37,9 +39,13 @@ QByteArray hog() {
 }
 
 // ActionScript 1: for (;;) {}
-QByteArray busy() { return SwfTag(12, QByteArray(1, char(0x99)) + Le16(2) + Le16(quint16(qint16(-5))) + QByteArray(1, '\0')); }
+QByteArray busy()
+{
+    return SwfTag(12, QByteArray(1, char(0x99)) + Le16(2) + Le16(quint16(qint16(-5))) + QByteArray(1, '\0'));
+}
 
-QByteArray bomb(const QByteArray &start, qint64 mib) {
+QByteArray bomb(const QByteArray &start, qint64 mib)
+{
     const qint64 total = start.size() + mib * 1024 * 1024;
     z_stream zs{};
     deflateInit(&zs, 9);
@@ -63,7 +69,8 @@ QByteArray bomb(const QByteArray &start, qint64 mib) {
 }
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
@@ -79,24 +86,38 @@ int main(int argc, char **argv) {
     QByteArray font = "_sans";
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
-        if (opt == "--cws") m.signature = "CWS";
-        else if (opt == "--zws") m.signature = "ZWS";
-        else if (opt == "--moving") moving = true;
-        else if (opt == "--hog") m.frameTags = [](int frame) { return frame == 0 ? hog() : QByteArray(); };
-        else if (opt == "--busy") m.frameTags = [](int frame) { return frame == 0 ? busy() : QByteArray(); };
-        else if (args.isEmpty()) return 2;
-        else if (opt == "--frames") m.frames = args.takeFirst().toInt();
-        else if (opt == "--rate") m.rate88 = args.takeFirst().toInt() << 8;
+        if (opt == "--cws")
+            m.signature = "CWS";
+        else if (opt == "--zws")
+            m.signature = "ZWS";
+        else if (opt == "--moving")
+            moving = true;
+        else if (opt == "--hog")
+            m.frameTags = [](int frame) { return frame == 0 ? hog() : QByteArray(); };
+        else if (opt == "--busy")
+            m.frameTags = [](int frame) { return frame == 0 ? busy() : QByteArray(); };
+        else if (args.isEmpty())
+            return 2;
+        else if (opt == "--frames")
+            m.frames = args.takeFirst().toInt();
+        else if (opt == "--rate")
+            m.rate88 = args.takeFirst().toInt() << 8;
         else if (opt == "--stage") {
             const QList<int> wh = numbers(args.takeFirst());
             m.width = wh.value(0);
             m.height = wh.value(1);
-        } else if (opt == "--background") background = numbers(args.takeFirst());
-        else if (opt == "--rect") rectangle = numbers(args.takeFirst());
-        else if (opt == "--bomb") bombMib = args.takeFirst().toLongLong();
-        else if (opt == "--text") text = args.takeFirst();
-        else if (opt == "--font") font = args.takeFirst().toUtf8();
-        else return 2;
+        } else if (opt == "--background")
+            background = numbers(args.takeFirst());
+        else if (opt == "--rect")
+            rectangle = numbers(args.takeFirst());
+        else if (opt == "--bomb")
+            bombMib = args.takeFirst().toLongLong();
+        else if (opt == "--text")
+            text = args.takeFirst();
+        else if (opt == "--font")
+            font = args.takeFirst().toUtf8();
+        else
+            return 2;
     }
     if (background.size() == 3) m.tagsBeforeFrame += SwfBackground(background[0], background[1], background[2]);
     if (rectangle.size() == 3) {

@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc < 4 || argc % 2 != 0) {
         std::fprintf(stderr, "usage: pixel-watch SECONDS X Y [X Y]...\n");
         return 2;

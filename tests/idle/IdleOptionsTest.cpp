@@ -59,9 +59,9 @@ TEST(IdleOptions, TheDelayComesFromTheDesktopAndGnomeIsWarnedOfALateSaver)
         std::optional<int> xTimeout, gnomeIdleDelay;
         int delay;
     };
-    for (const Case &c : {Case{std::nullopt, std::nullopt, 600}, Case{0, std::nullopt, 600}, Case{120, std::nullopt, 120},
-                          Case{std::nullopt, 300, 240}, Case{std::nullopt, 60, 30}, Case{std::nullopt, 0, 600},
-                          Case{600, 900, 840}})
+    for (const Case &c :
+         {Case{std::nullopt, std::nullopt, 600}, Case{0, std::nullopt, 600}, Case{120, std::nullopt, 120},
+          Case{std::nullopt, 300, 240}, Case{std::nullopt, 60, 30}, Case{std::nullopt, 0, 600}, Case{600, 900, 840}})
         EXPECT_EQ(DefaultDelaySeconds(c.xTimeout, c.gnomeIdleDelay), c.delay)
             << c.xTimeout.value_or(-1) << " " << c.gnomeIdleDelay.value_or(-1);
 

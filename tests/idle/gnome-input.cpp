@@ -39,8 +39,9 @@ void onTerm(int) { ending = 1; }
 
 int inhibit(QCoreApplication &app)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-                                                    QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"));
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
+        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"));
     m.setArguments({QStringLiteral("film"), 0u, QStringLiteral("playing a film"), 8u});
     const QDBusMessage r = QDBusConnection::sessionBus().call(m);
     if (r.type() == QDBusMessage::ErrorMessage) {
@@ -66,7 +67,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("inhibit")) return inhibit(app);
     QDBusMessage created;
-    if (!call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession"), {}, &created))
+    if (!call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession"), {},
+              &created))
         return 1;
     const QString session = created.arguments().value(0).value<QDBusObjectPath>().path();
     const QString iface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
@@ -80,7 +82,8 @@ int main(int argc, char **argv)
             i += 3;
         } else if (args[i] == QLatin1String("key") && i + 1 < args.size()) {
             for (bool down : {true, false})
-                if (!call(session, iface, QStringLiteral("NotifyKeyboardKeycode"), {args[i + 1].toUInt(), down})) return 1;
+                if (!call(session, iface, QStringLiteral("NotifyKeyboardKeycode"), {args[i + 1].toUInt(), down}))
+                    return 1;
             i += 2;
         } else {
             std::fprintf(stderr, "usage: gnome-input move DX DY | key KEYCODE ...\n");

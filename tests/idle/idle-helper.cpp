@@ -82,14 +82,19 @@ void global(void *data, wl_registry *r, uint32_t id, const char *name, uint32_t)
 {
     auto *g = static_cast<Globals *>(data);
     auto bind = [&](const wl_interface *i, uint32_t v) { return wl_registry_bind(r, id, i, v); };
-    if (!std::strcmp(name, wl_compositor_interface.name)) g->compositor = static_cast<wl_compositor *>(bind(&wl_compositor_interface, 4));
-    else if (!std::strcmp(name, wl_shm_interface.name)) g->shm = static_cast<wl_shm *>(bind(&wl_shm_interface, 1));
-    else if (!std::strcmp(name, wl_seat_interface.name) && !g->seat) g->seat = static_cast<wl_seat *>(bind(&wl_seat_interface, 1));
-    else if (!std::strcmp(name, xdg_wm_base_interface.name)) g->wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 1));
+    if (!std::strcmp(name, wl_compositor_interface.name))
+        g->compositor = static_cast<wl_compositor *>(bind(&wl_compositor_interface, 4));
+    else if (!std::strcmp(name, wl_shm_interface.name))
+        g->shm = static_cast<wl_shm *>(bind(&wl_shm_interface, 1));
+    else if (!std::strcmp(name, wl_seat_interface.name) && !g->seat)
+        g->seat = static_cast<wl_seat *>(bind(&wl_seat_interface, 1));
+    else if (!std::strcmp(name, xdg_wm_base_interface.name))
+        g->wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 1));
     else if (!std::strcmp(name, zwp_idle_inhibit_manager_v1_interface.name))
         g->inhibitManager = static_cast<zwp_idle_inhibit_manager_v1 *>(bind(&zwp_idle_inhibit_manager_v1_interface, 1));
     else if (!std::strcmp(name, zwlr_virtual_pointer_manager_v1_interface.name))
-        g->pointerManager = static_cast<zwlr_virtual_pointer_manager_v1 *>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+        g->pointerManager =
+            static_cast<zwlr_virtual_pointer_manager_v1 *>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
     else if (!std::strcmp(name, org_kde_kwin_idle_interface.name))
         g->kdeIdle = static_cast<org_kde_kwin_idle *>(bind(&org_kde_kwin_idle_interface, 1));
 }
@@ -192,8 +197,9 @@ int waylandPointer(int argc, char **argv)
     for (int i = 0; i < argc;) {
         usleep(100 * 1000);
         if (!std::strcmp(argv[i], "move-to") && i + 4 < argc) {
-            zwlr_virtual_pointer_v1_motion_absolute(p, t++, uint32_t(std::atoi(argv[i + 1])), uint32_t(std::atoi(argv[i + 2])),
-                                                   uint32_t(std::atoi(argv[i + 3])), uint32_t(std::atoi(argv[i + 4])));
+            zwlr_virtual_pointer_v1_motion_absolute(p, t++, uint32_t(std::atoi(argv[i + 1])),
+                                                    uint32_t(std::atoi(argv[i + 2])), uint32_t(std::atoi(argv[i + 3])),
+                                                    uint32_t(std::atoi(argv[i + 4])));
             i += 5;
         } else if (!std::strcmp(argv[i], "press") && i + 1 < argc) {
             const uint32_t button = BTN_LEFT + uint32_t(std::atoi(argv[i + 1])) - 1;
@@ -202,7 +208,8 @@ int waylandPointer(int argc, char **argv)
             zwlr_virtual_pointer_v1_button(p, t++, button, WL_POINTER_BUTTON_STATE_RELEASED);
             i += 2;
         } else if (i + 1 < argc) {
-            zwlr_virtual_pointer_v1_motion(p, t++, wl_fixed_from_int(std::atoi(argv[i])), wl_fixed_from_int(std::atoi(argv[i + 1])));
+            zwlr_virtual_pointer_v1_motion(p, t++, wl_fixed_from_int(std::atoi(argv[i])),
+                                           wl_fixed_from_int(std::atoi(argv[i + 1])));
             i += 2;
         } else {
             std::fprintf(stderr, "idle-helper: wayland-pointer takes DX DY pairs, move-to X Y W H, press BUTTON\n");
@@ -250,6 +257,7 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], "wayland-inhibit") == 0) return waylandInhibit();
     if (argc >= 2 && std::strcmp(argv[1], "wayland-pointer") == 0) return waylandPointer(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "kde-activity") == 0) return kdeActivity();
-    std::fprintf(stderr, "usage: idle-helper x11-suspend | wayland-inhibit | kde-activity | wayland-pointer [DX DY | move-to X Y W H | press B]...\n");
+    std::fprintf(stderr, "usage: idle-helper x11-suspend | wayland-inhibit | kde-activity | wayland-pointer [DX DY | "
+                         "move-to X Y W H | press B]...\n");
     return 2;
 }

@@ -36,13 +36,16 @@ public:
 
     QString introspect(const QString &) const override
     {
-        return QStringLiteral("<interface name=\"org.gnome.SessionManager\">"
-                              "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
-                              "<arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/><arg type=\"u\" direction=\"out\"/></method>"
-                              "<method name=\"Uninhibit\"><arg type=\"u\" direction=\"in\"/></method>"
-                              "<method name=\"IsInhibited\"><arg type=\"u\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/></method>"
-                              "<property name=\"InhibitedActions\" type=\"u\" access=\"read\"/>"
-                              "</interface>");
+        return QStringLiteral(
+            "<interface name=\"org.gnome.SessionManager\">"
+            "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/><arg type=\"u\" "
+            "direction=\"out\"/></method>"
+            "<method name=\"Uninhibit\"><arg type=\"u\" direction=\"in\"/></method>"
+            "<method name=\"IsInhibited\"><arg type=\"u\" direction=\"in\"/><arg type=\"b\" "
+            "direction=\"out\"/></method>"
+            "<property name=\"InhibitedActions\" type=\"u\" access=\"read\"/>"
+            "</interface>");
     }
 
     bool handleMessage(const QDBusMessage &m, const QDBusConnection &bus) override
@@ -53,7 +56,8 @@ public:
             if (member == QLatin1String("Get"))
                 bus.send(m.createReply(QVariantList{value}));
             else
-                bus.send(m.createReply(QVariantList{QVariant::fromValue(QVariantMap{{QStringLiteral("InhibitedActions"), actions()}})}));
+                bus.send(m.createReply(
+                    QVariantList{QVariant::fromValue(QVariantMap{{QStringLiteral("InhibitedActions"), actions()}})}));
             return true;
         }
         if (member == QLatin1String("Inhibit") && m.arguments().size() == 4) {

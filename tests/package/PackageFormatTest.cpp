@@ -143,8 +143,8 @@ TEST(Trailer, ReaderRefusesInconsistentCounts)
         std::int32_t value;
     };
     for (const Case c : {Case{"negative file count", 2, -1}, Case{"huge file count", 2, 0x7fffffff},
-                         Case{"101 files", 2, 101}, Case{"negative music count", 6, -3},
-                         Case{"59 music files", 6, 59}, Case{"music flag without music files", 6, 0}, Case{"pieces beyond the table", 6, 58},
+                         Case{"101 files", 2, 101}, Case{"negative music count", 6, -3}, Case{"59 music files", 6, 59},
+                         Case{"music flag without music files", 6, 0}, Case{"pieces beyond the table", 6, 58},
                          Case{"negative size", 200, -5}}) {
         SCOPED_TRACE(c.what);
         Trailer t = pictures(50, 1, 1, 5, {1});
@@ -187,10 +187,10 @@ TEST(MusicKind, ByTheLastFourCharactersCaseSensitive)
 TEST(Effects, OnlyFlagsOfExactlyOneAndNotExcluded)
 {
     std::array<std::uint8_t, EffectFlagCount> flags{};
-    flags[0] = 1;   // index 0 is not excluded
-    flags[7] = 1;   // excluded
+    flags[0] = 1; // index 0 is not excluded
+    flags[7] = 1; // excluded
     flags[8] = 1;
-    flags[10] = 2;  // only the value 1 enables
+    flags[10] = 2; // only the value 1 enables
     flags[118] = 1;
     flags[119] = 1; // excluded
     EXPECT_EQ(UsableEffects(flags), (std::vector<int>{0, 8, 118}));
