@@ -167,7 +167,7 @@ void BuildPage::scButBuildClick()
         if (problem == OutputNameProblem::None && HasControlCharacters(request.output))
             problem = OutputNameProblem::ControlCharacters;
         if (problem != OutputNameProblem::None) {
-            w.showError({ErrorTexts::BadOutputName(problem), {}});
+            w.showError(ErrorTexts::BadOutputName(problem));
             QApplication::restoreOverrideCursor();
             return;
         }
@@ -206,7 +206,7 @@ void BuildPage::buildFinished(const BuildRequest &request, const BuildOutcome &o
 {
     TSaverForm &w = form();
     if (const std::optional<QString> refusal = ErrorTexts::BuildRefusal(outcome)) {
-        w.showError({*refusal, {}});
+        w.showError(*refusal);
         return;
     }
     if (outcome.ok()) {

@@ -145,15 +145,16 @@ ErrorMessage UnplayableSound(const QString &path, const MediaError &error)
             SpanishDetails(QString::fromUtf8(error.what()))};
 }
 
-ErrorMessage RefusedDrop(bool music, bool pictures, const QStringList &files)
+ErrorMessage RefusedDrop(FileKind listTakes, const QStringList &files)
 {
-    const QString text = music      ? QStringLiteral("Solo se pueden añadir sonidos MIDI, MP3 o WAV.")
-                         : pictures ? QStringLiteral("file not support")
-                                    : QStringLiteral("Solo se pueden añadir películas Flash (*.swf).");
+    const QString text = listTakes == FileKind::Music ? QStringLiteral("Solo se pueden añadir sonidos MIDI, MP3 o WAV.")
+                         : listTakes == FileKind::Pictures
+                             ? QStringLiteral("file not support")
+                             : QStringLiteral("Solo se pueden añadir películas Flash (*.swf).");
     return {text, files.join(QLatin1Char('\n'))};
 }
 
-QString NoFlashSounds() { return QStringLiteral("En Flash no se puede poner sonidos ."); }
+ErrorMessage NoFlashSounds() { return {QStringLiteral("En Flash no se puede poner sonidos ."), {}}; }
 
 QString BadOutputName(OutputNameProblem problem)
 {

@@ -36,10 +36,12 @@ ErrorMessage UnreadablePicture(const QString &path, const std::exception_ptr &er
 ErrorMessage SkippedPicture(const QString &skipped, const QString &shown);
 // A music file the player cannot open or play.
 ErrorMessage UnplayableSound(const QString &path, const MediaError &error);
+// The kinds of file a list takes.
+enum class FileKind { Pictures, Movies, Music };
 // Files dropped onto a list that its add dialog would not offer (files: the refused).
-ErrorMessage RefusedDrop(bool music, bool pictures, const QStringList &files);
+ErrorMessage RefusedDrop(FileKind listTakes, const QStringList &files);
 // Sounds asked for on a Flash saver.
-QString NoFlashSounds();
+ErrorMessage NoFlashSounds();
 // An output name the saver cannot be written under.
 QString BadOutputName(OutputNameProblem problem);
 // A build refused before anything was written (no files, no effect, a bad path), or

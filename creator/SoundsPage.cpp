@@ -78,12 +78,13 @@ void SoundsPage::addMusicFiles(const QStringList &files)
 void SoundsPage::musicFilesDropped(const QStringList &files)
 {
     if (form().saverType() == SaverType::Flash) {
-        form().showError({ErrorTexts::NoFlashSounds(), {}});
+        form().showError(ErrorTexts::NoFlashSounds());
         return;
     }
     const DroppedFiles dropped = sortDroppedFiles(files, MusicFilter);
     if (!dropped.accepted.isEmpty()) addMusicFiles(dropped.accepted);
-    if (!dropped.refused.isEmpty()) form().showError(ErrorTexts::RefusedDrop(true, true, dropped.refused));
+    if (!dropped.refused.isEmpty())
+        form().showError(ErrorTexts::RefusedDrop(ErrorTexts::FileKind::Music, dropped.refused));
 }
 
 void SoundsPage::scButton6Click()

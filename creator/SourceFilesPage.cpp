@@ -124,7 +124,9 @@ void SourceFilesPage::sourceFilesDropped(const QStringList &files)
     const bool pictures = form().saverType() == SaverType::Pictures;
     const DroppedFiles dropped = sortDroppedFiles(files, pictures ? PictureFilter : FlashFilter);
     if (!dropped.accepted.isEmpty()) addSourceFiles(dropped.accepted);
-    if (!dropped.refused.isEmpty()) form().showError(ErrorTexts::RefusedDrop(false, pictures, dropped.refused));
+    if (!dropped.refused.isEmpty())
+        form().showError(ErrorTexts::RefusedDrop(
+            pictures ? ErrorTexts::FileKind::Pictures : ErrorTexts::FileKind::Movies, dropped.refused));
 }
 
 bool SourceFilesPage::thumbnailsPending() const { return m_thumbnails->busy(); }

@@ -115,6 +115,8 @@ void TSaverForm::showError(const ErrorMessage &message)
     MessageService::message(message.text, this, message.details);
 }
 
+void TSaverForm::showError(const QString &text) { MessageService::message(text, this); }
+
 void TSaverForm::guarded(const std::function<void()> &handler)
 {
     try {
@@ -223,7 +225,7 @@ void TSaverForm::scPageWizClick()
 {
     if (scPageWiz->currentIndex() != PageSounds) stopMusicPreview();
     if (scRdoFlaType->isChecked() && scPageWiz->currentIndex() == PageSounds) {
-        showError({ErrorTexts::NoFlashSounds(), {}});
+        showError(ErrorTexts::NoFlashSounds());
         m_navigating = true;
         scPageWiz->setCurrentIndex(PageOptions);
         m_navigating = false;

@@ -75,6 +75,7 @@ public:
     // --- for the pages --------------------------------------------------------------------
     // Shows an error to the user, in the words ErrorTexts gave it.
     void showError(const ErrorMessage &message);
+    void showError(const QString &text);
     // Runs a handler; an error that leaves it is shown.
     void guarded(const std::function<void()> &handler);
     // The events of a file list's viewport: files dragged onto it, dropped (given to
