@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
-
 #include "creator/WizardPart.h"
 
 class FlashPlayer;
@@ -67,7 +65,6 @@ private:
     void sourceFilesDropped(const QStringList &files);
     void requestThumbnails();
     void showThumbnail(const QString &path, const QImage &picture);
-    void previewFailed(const QString &path, const std::exception_ptr &error);
 
     PreviewDecoder *m_preview = nullptr;
     ThumbnailLoader *m_thumbnails = nullptr;
