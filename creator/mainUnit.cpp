@@ -242,6 +242,17 @@ void TSaverForm::Build1_oldClick() { goToPage(PageBuild); }
 
 bool TSaverForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every event of the application comes here: those of no concern pass at once.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: break;
+    default: return QMainWindow::eventFilter(watched, event);
+    }
     // The message filter: the Flash player never gets the right button, so its menu
     // never opens.
     if (watched == swfPreview) {
