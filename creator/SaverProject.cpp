@@ -21,8 +21,8 @@ QString number(int n) { return QString::number(n); }
 
 // In the order they are written.
 const ProjectKey Keys[] = {
-    {"dataFiles", "filenum", true, "0", [](const SaverProject &p) { return number(int(p.sourceFiles.size())); },
-     "file", [](const SaverProject &p) { return p.sourceFiles; }},
+    {"dataFiles", "filenum", true, "0", [](const SaverProject &p) { return number(int(p.sourceFiles.size())); }, "file",
+     [](const SaverProject &p) { return p.sourceFiles; }},
     {"musicFiles", "musicnum", true, "0", [](const SaverProject &p) { return number(int(p.musicFiles.size())); },
      "music", [](const SaverProject &p) { return p.musicFiles; }},
     {"myOptions", "quitMode", true, "0", [](const SaverProject &p) { return number(p.quitChoice); }},
@@ -42,7 +42,7 @@ void WriteProject(const SaverProject &project, PrivateProfile::Profile &file)
     if (project.type != SaverProject::TypeChoice::None)
         file.writeString(TypeSection, TypeKey,
                          project.type == SaverProject::TypeChoice::Pictures ? QStringLiteral("pic")
-                                                                             : QStringLiteral("fla"));
+                                                                            : QStringLiteral("fla"));
     for (const ProjectKey &k : Keys) {
         file.writeString(QLatin1String(k.section), QLatin1String(k.key), k.value(project));
         if (!k.list) continue;
@@ -61,8 +61,9 @@ bool ProjectMatches(const SaverProject &project, const PrivateProfile::Profile &
     for (const ProjectKey &k : Keys) {
         const QString section = QLatin1String(k.section), key = QLatin1String(k.key);
         const QString value = k.value(project);
-        const bool same = k.integer ? file.readInteger(section, key, QString::fromLatin1(k.fallback).toInt()) == value.toInt()
-                                    : file.readString(section, key, QString::fromLatin1(k.fallback)) == value;
+        const bool same = k.integer
+                              ? file.readInteger(section, key, QString::fromLatin1(k.fallback).toInt()) == value.toInt()
+                              : file.readString(section, key, QString::fromLatin1(k.fallback)) == value;
         if (!same) return false;
     }
     return true;
