@@ -13,7 +13,9 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QStringList>
@@ -55,6 +57,20 @@ void shareOpenGL() {
     });
 }
 
+// The GL_RENDERER of Qt's share context, empty without OpenGL.
+QString openGLRenderer() {
+    QOpenGLContext *context = qt_gl_global_share_context();
+    if (!context || !context->isValid()) return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface)) return {};
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    const QString renderer = QString::fromLatin1(name ? name : "");
+    context->doneCurrent();
+    return renderer;
+}
+
 // What the component made for this application: its renderers (their widgets belong
 // to the controls that show them), the web profile they share and the filter of that
 // profile's requests. It is made with the first renderer and ends when the application
@@ -64,14 +80,14 @@ void shareOpenGL() {
 // that starts a session of its own.
 class FlashSession : public QObject {
 public:
-    static FlashSession &current(const QString &componentDir) {
-        if (!s_current) s_current = new FlashSession(componentDir);
+    static FlashSession &current(const QString &componentDir, RuffleView::Drawing drawing) {
+        if (!s_current) s_current = new FlashSession(componentDir, drawing);
         return *s_current;
     }
 
     RuffleView *create(QWidget *parent, const QString &componentDir) {
         m_views.removeAll(nullptr);
-        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts);
+        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts, m_drawing);
         // Each renderer's page may read the movie it shows now, and no other.
         view->setAllowMovie([this, view](const QString &path) { m_filter.files.setMovie(view, path); });
         connect(view, &QObject::destroyed, this, [this, view] { m_filter.files.setMovie(view, {}); });
@@ -87,8 +103,8 @@ public:
     }
 
 private:
-    explicit FlashSession(const QString &componentDir)
-        : m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
+    FlashSession(const QString &componentDir, RuffleView::Drawing drawing)
+        : m_drawing(drawing), m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
           m_profile(std::make_unique<QWebEngineProfile>()) {
         // No storage name: off the record, nothing kept on disk.
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -109,6 +125,7 @@ private:
         return files;
     }
 
+    RuffleView::Drawing m_drawing;                // how every page draws
     QList<RuffleView::DeviceFont> m_fonts;        // handed to every page
     LocalOnly m_filter;                           // outlives the profile that calls it
     std::unique_ptr<QWebEngineProfile> m_profile; // outlives the pages made on it
@@ -124,24 +141,37 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
 public:
     FlashPlugin() {
         shareOpenGL();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        // No GPU process (Ruffle draws on a 2D canvas and Qt Quick composes in software),
-        // audio inside this process rather than one of its own, WebAssembly compiled
-        // function by function as it is first called (the movie starts sooner), and no
-        // background services.
+        const QString glRenderer = openGLRenderer();
+        m_drawing = RuffleView::chooseDrawing(glRenderer, qEnvironmentVariable("NUVIRA_FLASH_RENDERER"));
+        // The GPU thread and audio run inside this process rather than in processes of
+        // their own; WebAssembly is compiled function by function as it is
+        // first called (the movie starts sooner); no background services.
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --disable-gpu --disable-gpu-compositing --in-process-gpu"
-                 " --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
+        flags += " --in-process-gpu --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
                  " --disable-background-networking --disable-component-update"
                  " --disable-domain-reliability --disable-sync --no-pings";
+        if (m_drawing == RuffleView::Drawing::Canvas) {
+            // No GPU at all: Ruffle draws on a 2D canvas and Qt Quick composes in software.
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            flags += " --disable-gpu --disable-gpu-compositing";
+        } else {
+            // The web engine uses the GPU only under Qt Quick on OpenGL. Chromium refuses
+            // WebGL on a software OpenGL; asked for there, it is allowed.
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+            if (RuffleView::chooseDrawing(glRenderer, {}) == RuffleView::Drawing::Canvas)
+                flags += " --ignore-gpu-blocklist";
+        }
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
 
     FlashRenderer *create(QWidget *parent, const QString &componentDir) override {
-        return FlashSession::current(componentDir).create(parent, componentDir);
+        return FlashSession::current(componentDir, m_drawing).create(parent, componentDir);
     }
+
+private:
+    RuffleView::Drawing m_drawing;
 };
 
 #include "FlashPlugin.moc"
