@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -44,17 +45,25 @@ public:
     LocalFiles files;
 };
 
-// Makes Qt's share context if there is none. It goes at the start of the application's
-// destructor, after the web engine's own clean-up (registered later, so run earlier).
-void shareOpenGL() {
+// Makes Qt's share context if there is none; with start false it is not started, and
+// OpenGL's driver is not loaded (Mesa's software one alone is some 20 MiB). It goes at
+// the start of the application's destructor, after the web engine's own clean-up
+// (registered later, so run earlier).
+void shareOpenGL(bool start) {
     if (qt_gl_global_share_context()) return;
     auto *context = new QOpenGLContext;
-    context->create();
+    if (start) context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine([] {
         delete qt_gl_global_share_context();
         qt_gl_set_global_share_context(nullptr);
     });
+}
+
+// A GPU may draw here: the kernel offers a render node (or NVIDIA's device).
+bool gpuDevice() {
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty() ||
+           QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
 }
 
 // The GL_RENDERER of Qt's share context, empty without OpenGL.
@@ -140,11 +149,15 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
     Q_INTERFACES(FlashRendererFactory)
 public:
     FlashPlugin() {
-        shareOpenGL();
+        // OpenGL is started where a GPU may draw (it may still be a software one, as under
+        // Xvfb), or where WebGL is asked for.
+        const QString asked = qEnvironmentVariable("NUVIRA_FLASH_RENDERER");
+        const bool openGL = asked == QLatin1String("webgl") || (asked != QLatin1String("canvas") && gpuDevice());
+        shareOpenGL(openGL);
+        const QString glRenderer = openGL ? openGLRenderer() : QString();
+        m_drawing = RuffleView::chooseDrawing(glRenderer, asked);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        const QString glRenderer = openGLRenderer();
-        m_drawing = RuffleView::chooseDrawing(glRenderer, qEnvironmentVariable("NUVIRA_FLASH_RENDERER"));
         // The GPU thread and audio run inside this process rather than in processes of
         // their own; WebAssembly is compiled function by function as it is
         // first called (the movie starts sooner); no background services.
