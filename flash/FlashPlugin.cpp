@@ -10,10 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QStringList>
@@ -42,17 +45,39 @@ public:
     LocalFiles files;
 };
 
-// Makes Qt's share context if there is none. It goes at the start of the application's
-// destructor, after the web engine's own clean-up (registered later, so run earlier).
-void shareOpenGL() {
+// Makes Qt's share context if there is none; with start false it is not started, and
+// OpenGL's driver is not loaded (Mesa's software one alone is some 20 MiB). It goes at
+// the start of the application's destructor, after the web engine's own clean-up
+// (registered later, so run earlier).
+void shareOpenGL(bool start) {
     if (qt_gl_global_share_context()) return;
     auto *context = new QOpenGLContext;
-    context->create();
+    if (start) context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine([] {
         delete qt_gl_global_share_context();
         qt_gl_set_global_share_context(nullptr);
     });
+}
+
+// A GPU may draw here: the kernel offers a render node (or NVIDIA's device).
+bool gpuDevice() {
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty() ||
+           QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
+}
+
+// The GL_RENDERER of Qt's share context, empty without OpenGL.
+QString openGLRenderer() {
+    QOpenGLContext *context = qt_gl_global_share_context();
+    if (!context || !context->isValid()) return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface)) return {};
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    const QString renderer = QString::fromLatin1(name ? name : "");
+    context->doneCurrent();
+    return renderer;
 }
 
 // What the component made for this application: its renderers (their widgets belong
@@ -64,14 +89,14 @@ void shareOpenGL() {
 // that starts a session of its own.
 class FlashSession : public QObject {
 public:
-    static FlashSession &current(const QString &componentDir) {
-        if (!s_current) s_current = new FlashSession(componentDir);
+    static FlashSession &current(const QString &componentDir, RuffleView::Drawing drawing) {
+        if (!s_current) s_current = new FlashSession(componentDir, drawing);
         return *s_current;
     }
 
     RuffleView *create(QWidget *parent, const QString &componentDir) {
         m_views.removeAll(nullptr);
-        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts);
+        auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts, m_drawing);
         // Each renderer's page may read the movie it shows now, and no other.
         view->setAllowMovie([this, view](const QString &path) { m_filter.files.setMovie(view, path); });
         connect(view, &QObject::destroyed, this, [this, view] { m_filter.files.setMovie(view, {}); });
@@ -87,8 +112,8 @@ public:
     }
 
 private:
-    explicit FlashSession(const QString &componentDir)
-        : m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
+    FlashSession(const QString &componentDir, RuffleView::Drawing drawing)
+        : m_drawing(drawing), m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
           m_profile(std::make_unique<QWebEngineProfile>()) {
         // No storage name: off the record, nothing kept on disk.
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -109,6 +134,7 @@ private:
         return files;
     }
 
+    RuffleView::Drawing m_drawing;                // how every page draws
     QList<RuffleView::DeviceFont> m_fonts;        // handed to every page
     LocalOnly m_filter;                           // outlives the profile that calls it
     std::unique_ptr<QWebEngineProfile> m_profile; // outlives the pages made on it
@@ -123,25 +149,42 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
     Q_INTERFACES(FlashRendererFactory)
 public:
     FlashPlugin() {
-        shareOpenGL();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // OpenGL is started where a GPU may draw (it may still be a software one, as under
+        // Xvfb), or where WebGL is asked for.
+        const QString asked = qEnvironmentVariable("NUVIRA_FLASH_RENDERER");
+        const bool openGL = asked == QLatin1String("webgl") || (asked != QLatin1String("canvas") && gpuDevice());
+        shareOpenGL(openGL);
+        const QString glRenderer = openGL ? openGLRenderer() : QString();
+        m_drawing = RuffleView::chooseDrawing(glRenderer, asked);
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        // No GPU process (Ruffle draws on a 2D canvas and Qt Quick composes in software),
-        // audio inside this process rather than one of its own, WebAssembly compiled
-        // function by function as it is first called (the movie starts sooner), and no
-        // background services.
+        // The GPU thread and audio run inside this process rather than in processes of
+        // their own; WebAssembly is compiled function by function as it is
+        // first called (the movie starts sooner); no background services.
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --disable-gpu --disable-gpu-compositing --in-process-gpu"
-                 " --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
+        flags += " --in-process-gpu --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
                  " --disable-background-networking --disable-component-update"
                  " --disable-domain-reliability --disable-sync --no-pings";
+        if (m_drawing == RuffleView::Drawing::Canvas) {
+            // No GPU at all: Ruffle draws on a 2D canvas and Qt Quick composes in software.
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            flags += " --disable-gpu --disable-gpu-compositing";
+        } else {
+            // The web engine uses the GPU only under Qt Quick on OpenGL. Chromium refuses
+            // WebGL on a software OpenGL; asked for there, it is allowed.
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+            if (RuffleView::chooseDrawing(glRenderer, {}) == RuffleView::Drawing::Canvas)
+                flags += " --ignore-gpu-blocklist";
+        }
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
 
     FlashRenderer *create(QWidget *parent, const QString &componentDir) override {
-        return FlashSession::current(componentDir).create(parent, componentDir);
+        return FlashSession::current(componentDir, m_drawing).create(parent, componentDir);
     }
+
+private:
+    RuffleView::Drawing m_drawing;
 };
 
 #include "FlashPlugin.moc"

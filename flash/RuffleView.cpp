@@ -60,8 +60,21 @@ QList<RuffleView::DeviceFont> RuffleView::deviceFonts() {
     return found;
 }
 
+RuffleView::Drawing RuffleView::chooseDrawing(const QString &glRenderer, const QString &asked) {
+    if (asked == QLatin1String("canvas")) return Drawing::Canvas;
+    if (asked == QLatin1String("webgl")) return Drawing::WebGL;
+    if (!asked.isEmpty())
+        std::fprintf(stderr, "nuvira: NUVIRA_FLASH_RENDERER is canvas or webgl, not \"%s\"; chosen by the machine\n",
+                     qPrintable(asked));
+    static const char *const software[] = {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer"};
+    if (glRenderer.isEmpty()) return Drawing::Canvas;
+    for (const char *name : software)
+        if (glRenderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return Drawing::Canvas;
+    return Drawing::WebGL;
+}
+
 RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-                       const QList<DeviceFont> &fonts)
+                       const QList<DeviceFont> &fonts, Drawing drawing)
     : QWebEngineView(parent),
       m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))) {
     QStringList entries;
@@ -69,7 +82,9 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
         entries << QStringLiteral("[%1, %2, %3]")
                        .arg(jsString(font.device), jsString(font.family),
                             jsString(QUrl::fromLocalFile(font.file).toString(QUrl::FullyEncoded)));
-    m_fontsCall = QStringLiteral("nuviraFonts([%1])").arg(entries.join(u','));
+    m_setupCall = QStringLiteral("nuviraSetup(%1, [%2])")
+                      .arg(jsString(drawing == Drawing::WebGL ? QStringLiteral("wgpu-webgl") : QStringLiteral("canvas")),
+                           entries.join(u','));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -85,7 +100,7 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, drawing == Drawing::WebGL);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     setPage(page);
     connect(page, &QWebEnginePage::loadFinished, this, &RuffleView::pageLoaded);
@@ -141,7 +156,7 @@ void RuffleView::openPage() {
 void RuffleView::pageLoaded(bool ok) {
     if (!ok) return;
     m_ready = true;
-    page()->runJavaScript(m_fontsCall);
+    page()->runJavaScript(m_setupCall);
     if (!m_pending.isEmpty()) run(std::exchange(m_pending, QString()));
 }
 

@@ -19,8 +19,18 @@ public:
     struct DeviceFont {
         QString device, family, file;
     };
+    // How Ruffle draws: on a 2D canvas (no filters, no BitmapData.draw, blend modes drawn
+    // as normal, even-odd fills only, gradients approximated), or with its wgpu renderer
+    // on WebGL, which draws all of that but needs the web engine's GPU process.
+    enum class Drawing { Canvas, WebGL };
+    // WebGL where OpenGL runs on a GPU. Where it runs in software (Mesa's llvmpipe),
+    // WebGL cost about four times the CPU of the canvas, and more memory and start time,
+    // so the canvas is chosen there. NUVIRA_FLASH_RENDERER=canvas or webgl decides instead.
+    // glRenderer: the GL_RENDERER string of the machine's OpenGL, empty without OpenGL.
+    static Drawing chooseDrawing(const QString &glRenderer, const QString &asked);
+
     RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-               const QList<DeviceFont> &fonts);
+               const QList<DeviceFont> &fonts, Drawing drawing);
     // The files of Debian's fonts-dejavu-core found here; without them Ruffle draws all
     // device text with its own sans-serif font.
     static QList<DeviceFont> deviceFonts();
@@ -56,7 +66,7 @@ private:
     Events m_events;
     bool m_ready = false;
     QString m_pending;  // the call waiting for the page
-    QString m_fontsCall; // hands the device fonts to each page that loads
+    QString m_setupCall; // hands the device fonts and the renderer to each page that loads
     int m_seq = 0;      // counts the loads; events of older ones are dropped
     bool m_showing = false; // a movie is loading or playing
     QTimer m_watch;         // looks at the renderer's memory
