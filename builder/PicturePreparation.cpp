@@ -8,6 +8,10 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Source row y of a picture as RGB32 words: the row itself for an RGB32 picture, else
@@ -59,7 +63,9 @@ double lanczos(double x)
 }
 
 // For each of `out` positions, the first source position and the weights of the source
-// positions from it, mapping `in` positions onto `out` (out <= in).
+// positions from it, mapping `in` positions onto `out` (out <= in). Every position has
+// `stride` weights, a multiple of four, those past its count zero: the vector passes
+// take them four (across) or two (down) at a time.
 struct Taps {
     std::vector<int> first, count;
     std::vector<std::int16_t> weights; // `stride` a position
@@ -70,7 +76,7 @@ Taps tapsFor(int in, int out)
 {
     const double scale = double(in) / out, support = LanczosLobes * scale;
     Taps t;
-    t.stride = int(std::ceil(support)) * 2 + 1;
+    t.stride = (int(std::ceil(support)) * 2 + 1 + 3) / 4 * 4;
     t.first.resize(std::size_t(out));
     t.count.resize(std::size_t(out));
     t.weights.assign(std::size_t(out) * std::size_t(t.stride), 0);
@@ -102,9 +108,35 @@ inline quint8 clampToByte(int v)
     return quint8(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// One row across: the source row's pixels reduced to t.first.size() pixels.
+// Pixels a source row must have readable (zero) past its end for reduceRow, which reads
+// whole groups of four taps.
+constexpr int RowPadding = 3;
+
+// One row across: the source row's pixels reduced to t.first.size() pixels. src has
+// RowPadding readable pixels past its end.
 void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
 {
+#if defined(__SSE2__)
+    // Four taps a step: pixels p0..p3 regrouped as (p0, p1) and (p2, p3) channel pairs of
+    // 16-bit values, multiplied by their weight pairs and summed in 32 bits.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (WeightBits - 1));
+    for (std::size_t x = 0; x < t.first.size(); ++x) {
+        const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
+        const quint32 *p = src + t.first[x];
+        __m128i sum = half;
+        for (int i = 0; i < t.count[x]; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));         // p0 p2 p1 p3
+            const __m128i pairs = _mm_unpacklo_epi8(v, _mm_unpackhi_epi64(v, v)); // b0 b1 g0 g1 .. b2 b3 ..
+            const __m128i ws = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + i));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), _mm_shuffle_epi32(ws, 0x00)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), _mm_shuffle_epi32(ws, 0x55)));
+        }
+        sum = _mm_srai_epi32(sum, WeightBits);
+        sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+        dst[x] = 0xff000000u | quint32(_mm_cvtsi128_si32(sum));
+    }
+#else
     const auto *s = reinterpret_cast<const quint8 *>(src);
     for (std::size_t x = 0; x < t.first.size(); ++x) {
         const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
@@ -113,22 +145,73 @@ void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
         for (int i = 0; i < t.count[x]; ++i, p += 4) b += w[i] * p[0], g += w[i] * p[1], r += w[i] * p[2];
         dst[x] = 0xff000000u | quint32(clampToByte(r)) << 16 | quint32(clampToByte(g)) << 8 | clampToByte(b);
     }
+#endif
+}
+
+// reduceRow of a row that is copied first into padded, which keeps the pixels past its
+// end zero.
+void reduceRowPadded(quint32 *dst, const quint32 *src, int width, const Taps &t, std::vector<quint32> &padded)
+{
+    padded.resize(std::size_t(width + RowPadding));
+    std::memcpy(padded.data(), src, std::size_t(width) * 4);
+    std::fill(padded.begin() + width, padded.end(), 0u);
+    reduceRow(dst, padded.data(), t);
+}
+
+// Bytes k from `from` of one output row from the weighted rows of a picture, one byte
+// at a time.
+void reduceColumnBytes(quint8 *d, const quint8 *const *rows, int count, const std::int16_t *w, std::size_t from,
+                       std::size_t to)
+{
+    for (std::size_t k = from; k < to; ++k) {
+        int sum = 1 << (WeightBits - 1);
+        for (int i = 0; i < count; ++i) sum += w[i] * rows[i][k];
+        d[k] = clampToByte(sum);
+    }
 }
 
 // One output row from the weighted rows of a picture as wide as it.
 void reduceColumn(quint32 *dst, const QImage &across, int first, int count, const std::int16_t *w,
-                  std::vector<int> &sums)
+                  std::vector<const quint8 *> &rows)
 {
     const std::size_t bytes = std::size_t(across.width()) * 4;
-    std::fill(sums.begin(), sums.end(), 1 << (WeightBits - 1));
-    for (int i = 0; i < count; ++i) {
-        const quint8 *p = across.constScanLine(first + i);
-        const int wi = w[i];
-        for (std::size_t k = 0; k < bytes; ++k) sums[k] += wi * p[k];
-    }
+    rows.resize(std::size_t(count + 1));
+    for (int i = 0; i < count; ++i) rows[std::size_t(i)] = across.constScanLine(first + i);
+    rows[std::size_t(count)] = rows[0]; // the partner of an odd last row, weighted zero
     auto *d = reinterpret_cast<quint8 *>(dst);
-    for (std::size_t k = 0; k < bytes; ++k) d[k] = clampToByte(sums[k]);
-    for (int x = 0; x < across.width(); ++x) dst[x] |= 0xff000000u;
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, two rows at a time: their bytes interleaved as 16-bit pairs
+    // and multiplied by the pair of their weights, summed in 32 bits. A last step that
+    // would run past the row is taken over the row's last sixteen bytes instead.
+    if (bytes >= 16) {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (WeightBits - 1));
+        const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+        const int pairs = (count + 1) / 2;
+        for (std::size_t k = 0;; k += 16) {
+            if (k + 16 > bytes) k = bytes - 16;
+            __m128i s0 = half, s1 = half, s2 = half, s3 = half;
+            for (int i = 0; i < pairs; ++i) {
+                const int weightA = w[2 * i], weightB = 2 * i + 1 < count ? w[2 * i + 1] : 0;
+                const __m128i ws = _mm_set1_epi32(int(quint16(weightA)) | int(quint32(quint16(weightB)) << 16));
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[std::size_t(2 * i)] + k));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[std::size_t(2 * i + 1)] + k));
+                const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+                s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), ws));
+                s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), ws));
+                s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), ws));
+                s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), ws));
+            }
+            const __m128i low = _mm_packs_epi32(_mm_srai_epi32(s0, WeightBits), _mm_srai_epi32(s1, WeightBits));
+            const __m128i high = _mm_packs_epi32(_mm_srai_epi32(s2, WeightBits), _mm_srai_epi32(s3, WeightBits));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+            if (k + 16 == bytes) break;
+        }
+        done = bytes;
+    }
+#endif
+    reduceColumnBytes(d, rows.data(), count, w, done, bytes);
+    for (std::size_t x = done / 4; x < bytes / 4; ++x) dst[x] |= 0xff000000u;
 }
 
 // The whole of an RGB32 src reduced into rectangle (left, top, dw, dh) of dst: down the
@@ -140,18 +223,19 @@ void reduceDownFirst(QImage &dst, int left, int top, int dw, int dh, const QImag
     QImage down(sw, dh, QImage::Format_RGB32);
     if (down.isNull()) throw PictureError("not enough memory to reduce the picture");
     const Taps v = tapsFor(sh, dh);
-    std::vector<int> sums(std::size_t(sw) * 4);
+    std::vector<const quint8 *> rows;
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(down.scanLine(y));
         if (dh == sh) std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
-        else reduceColumn(d, src, v.first[std::size_t(y)], v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], sums);
+        else reduceColumn(d, src, v.first[std::size_t(y)], v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], rows);
     }
     const Taps h = tapsFor(sw, dw);
+    std::vector<quint32> padded;
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left;
         const auto *s = reinterpret_cast<const quint32 *>(down.constScanLine(y));
         if (dw == sw) std::memcpy(d, s, std::size_t(dw) * 4);
-        else reduceRow(d, s, h);
+        else reduceRowPadded(d, s, sw, h, padded);
     }
 }
 
@@ -165,17 +249,18 @@ void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QIm
     if (across.isNull()) throw PictureError("not enough memory to reduce the picture");
     const Taps h = tapsFor(sw, dw);
     QImage buffer;
+    std::vector<quint32> padded;
     for (int y = 0; y < sh; ++y) {
         const quint32 *s = rgbRow(src, y, &buffer);
         auto *d = reinterpret_cast<quint32 *>(across.scanLine(y));
         if (dw == sw) std::memcpy(d, s, std::size_t(dw) * 4);
-        else reduceRow(d, s, h);
+        else reduceRowPadded(d, s, sw, h, padded);
     }
     const Taps v = tapsFor(sh, dh);
-    std::vector<int> sums(std::size_t(dw) * 4);
+    std::vector<const quint8 *> rows;
     for (int y = 0; y < dh; ++y)
         reduceColumn(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v.first[std::size_t(y)],
-                     v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], sums);
+                     v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], rows);
 }
 
 // src averaged over blocks of kx by ky pixels (the last blocks of a row or column take

@@ -103,6 +103,108 @@ TEST(FitToScreen, ReductionGivesFinePatternsTheirMeanInsteadOfAliases)
         }
 }
 
+namespace {
+
+// The separable three-lobe Lanczos reduction of `in` positions onto `out`, in double
+// precision: the weights of each output over the source positions.
+std::vector<std::vector<double>> lanczosWeights(int in, int out)
+{
+    const double scale = double(in) / out;
+    std::vector<std::vector<double>> weights(std::size_t(out), std::vector<double>(std::size_t(in), 0.0));
+    for (int x = 0; x < out; ++x) {
+        const double centre = (x + 0.5) * scale;
+        double sum = 0;
+        for (int i = 0; i < in; ++i) {
+            const double d = std::fabs((i + 0.5 - centre) / scale);
+            const double w = d < 1e-9 ? 1.0 : d >= 3 ? 0.0 : 3 * std::sin(M_PI * d) * std::sin(M_PI * d / 3) / (M_PI * M_PI * d * d);
+            weights[std::size_t(x)][std::size_t(i)] = w;
+            sum += w;
+        }
+        for (double &w : weights[std::size_t(x)]) w /= sum;
+    }
+    return weights;
+}
+
+// The reference reduction of a whole picture to w x h, down the columns first or across
+// the rows first, the values between the passes kept within 0..255 as a byte would.
+QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
+{
+    // Planes of three channels; pass() filters one along x (across) or y (down).
+    struct Plane {
+        int w, h;
+        std::vector<double> v;
+        double &at(int x, int y, int c) { return v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(c)]; }
+    };
+    Plane p{src.width(), src.height(), std::vector<double>(std::size_t(src.width()) * std::size_t(src.height()) * 3)};
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const QRgb c = src.pixel(x, y);
+            p.at(x, y, 0) = qRed(c), p.at(x, y, 1) = qGreen(c), p.at(x, y, 2) = qBlue(c);
+        }
+    const auto pass = [](Plane &in, bool across, int out) {
+        const auto weights = lanczosWeights(across ? in.w : in.h, out);
+        Plane o{across ? out : in.w, across ? in.h : out, {}};
+        o.v.resize(std::size_t(o.w) * std::size_t(o.h) * 3);
+        for (int y = 0; y < o.h; ++y)
+            for (int x = 0; x < o.w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double v = 0;
+                    const auto &wt = weights[std::size_t(across ? x : y)];
+                    for (std::size_t i = 0; i < wt.size(); ++i) v += wt[i] * (across ? in.at(int(i), y, c) : in.at(x, int(i), c));
+                    o.at(x, y, c) = std::clamp(v, 0.0, 255.0);
+                }
+        return o;
+    };
+    Plane first = pass(p, !downFirst, downFirst ? h : w);
+    Plane done = pass(first, downFirst, downFirst ? w : h);
+    QImage out(w, h, QImage::Format_RGB32);
+    const auto byte = [](double v) { return int(std::lround(v)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.setPixel(x, y, qRgb(byte(done.at(x, y, 0)), byte(done.at(x, y, 1)), byte(done.at(x, y, 2))));
+    return out;
+}
+
+} // namespace
+
+// The reduction against the filter worked out in double precision, on noise (every
+// weight shows) at sizes that leave odd remainders: rows narrower than a vector step,
+// widths not a multiple of four, odd and even tap counts. RGB32 pictures go down the
+// columns first and others across the rows first; both must give the filter to within
+// the rounding of their fixed-point weights and their byte-sized passes.
+TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
+{
+    struct Case {
+        QSize source, screen;
+    };
+    const Case cases[] = {
+        {{37, 23}, {11, 11}},   {{13, 13}, {10, 10}},  {{7, 300}, {100, 100}}, {{1001, 9}, {401, 100}},
+        {{255, 130}, {97, 97}}, {{64, 48}, {63, 63}},  {{3, 40}, {10, 20}},
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (const Case &c : cases)
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+            SCOPED_TRACE(QString("%1x%2 to %3x%4, format %5").arg(c.source.width()).arg(c.source.height())
+                             .arg(c.screen.width()).arg(c.screen.height()).arg(int(format)).toStdString());
+            QImage src(c.source, QImage::Format_RGB32);
+            for (int y = 0; y < src.height(); ++y)
+                for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, qRgb(int(next()), int(next()), int(next())));
+            const QSize fitted = FittedSize(c.source, c.screen);
+            ASSERT_TRUE(fitted.width() < c.source.width() || fitted.height() < c.source.height());
+            const QImage expected =
+                referenceReduction(src, fitted.width(), fitted.height(), format == QImage::Format_RGB32);
+            QImage img = src.convertToFormat(format);
+            FitToScreen(img, c.screen);
+            const QPoint at((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2);
+            int worst = 0;
+            for (int y = 0; y < fitted.height(); ++y)
+                for (int x = 0; x < fitted.width(); ++x)
+                    worst = std::max(worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
+            EXPECT_LE(worst, 2);
+            EXPECT_EQ(qAlpha(img.pixel(at)), 255);
+        }
+}
+
 TEST(FitToScreen, APictureThatFitsKeepsItsPixelsExactly)
 {
     QImage small(3, 2, QImage::Format_RGB32);
