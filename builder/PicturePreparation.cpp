@@ -53,13 +53,31 @@ void stretchInto(QImage &dst, int left, int top, int dw, int dh, const QImage &s
 constexpr int WeightBits = 14;
 constexpr double LanczosLobes = 3.0;
 
-double lanczos(double x)
+double lanczosExact(double x)
 {
     x = std::fabs(x);
     if (x < 1e-9) return 1.0;
     if (x >= LanczosLobes) return 0.0;
     const double px = M_PI * x;
     return LanczosLobes * std::sin(px) * std::sin(px / LanczosLobes) / (px * px);
+}
+
+// The kernel from a table of it at every 1/1024 and straight lines between: off by less
+// than 1e-6, far below a 14-bit weight's step, and no sines for the thousands of weights
+// of every picture.
+double lanczos(double x)
+{
+    constexpr int Steps = 1024;
+    static const std::vector<double> table = [] {
+        std::vector<double> t(std::size_t(LanczosLobes * Steps) + 2);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = lanczosExact(double(i) / Steps);
+        return t;
+    }();
+    x = std::fabs(x) * Steps;
+    if (x >= LanczosLobes * Steps) return 0.0;
+    const auto i = std::size_t(x);
+    const double f = x - double(i);
+    return table[i] + (table[i + 1] - table[i]) * f;
 }
 
 // For each of `out` positions, the first source position and the weights of the source
