@@ -5,11 +5,16 @@
 #include <vector>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUVIRA_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -82,8 +87,8 @@ double lanczos(double x)
 
 // For each of `out` positions, the first source position and the weights of the source
 // positions from it, mapping `in` positions onto `out` (out <= in). Every position has
-// `stride` weights, a multiple of four, those past its count zero: the vector passes
-// take them four (across) or two (down) at a time.
+// `stride` weights, a multiple of eight, those past its count zero: the vector passes
+// take them up to eight (across) or two (down) at a time.
 struct Taps {
     std::vector<int> first, count;
     std::vector<std::int16_t> weights; // `stride` a position
@@ -94,7 +99,7 @@ Taps tapsFor(int in, int out)
 {
     const double scale = double(in) / out, support = LanczosLobes * scale;
     Taps t;
-    t.stride = (int(std::ceil(support)) * 2 + 1 + 3) / 4 * 4;
+    t.stride = (int(std::ceil(support)) * 2 + 1 + 7) / 8 * 8;
     t.first.resize(std::size_t(out));
     t.count.resize(std::size_t(out));
     t.weights.assign(std::size_t(out) * std::size_t(t.stride), 0);
@@ -127,16 +132,44 @@ inline quint8 clampToByte(int v)
 }
 
 // Pixels a source row must have readable (zero) past its end for reduceRow, which reads
-// whole groups of four taps.
-constexpr int RowPadding = 3;
+// whole groups of eight taps.
+constexpr int RowPadding = 7;
 
-// One row across: the source row's pixels reduced to t.first.size() pixels. src has
-// RowPadding readable pixels past its end.
-void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
+// The vector passes: SSE2, which every x86-64 has, and AVX2 (twice as wide) where the
+// processor has it, picked at run time. Both give the plain loops' sums exactly.
+std::atomic<ReductionVectors> widestVectors{ReductionVectors::Avx2};
+
+bool useAvx2()
 {
+#if defined(NUVIRA_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && widestVectors.load(std::memory_order_relaxed) >= ReductionVectors::Avx2;
+#else
+    return false;
+#endif
+}
+
+bool useSse2() { return widestVectors.load(std::memory_order_relaxed) >= ReductionVectors::Sse2; }
+
+// One row across: the source row's pixels reduced to t.first.size() pixels, one tap at a
+// time.
+void reduceRowPlain(quint32 *dst, const quint32 *src, const Taps &t)
+{
+    const auto *s = reinterpret_cast<const quint8 *>(src);
+    for (std::size_t x = 0; x < t.first.size(); ++x) {
+        const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
+        const quint8 *p = s + std::size_t(t.first[x]) * 4;
+        int b = 1 << (WeightBits - 1), g = b, r = b;
+        for (int i = 0; i < t.count[x]; ++i, p += 4) b += w[i] * p[0], g += w[i] * p[1], r += w[i] * p[2];
+        dst[x] = 0xff000000u | quint32(clampToByte(r)) << 16 | quint32(clampToByte(g)) << 8 | clampToByte(b);
+    }
+}
+
 #if defined(__SSE2__)
-    // Four taps a step: pixels p0..p3 regrouped as (p0, p1) and (p2, p3) channel pairs of
-    // 16-bit values, multiplied by their weight pairs and summed in 32 bits.
+// Four taps a step: pixels p0..p3 regrouped as (p0, p1) and (p2, p3) channel pairs of
+// 16-bit values, multiplied by their weight pairs and summed in 32 bits.
+void reduceRowSse2(quint32 *dst, const quint32 *src, const Taps &t)
+{
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (WeightBits - 1));
     for (std::size_t x = 0; x < t.first.size(); ++x) {
         const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
@@ -144,7 +177,7 @@ void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
         __m128i sum = half;
         for (int i = 0; i < t.count[x]; i += 4) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));         // p0 p2 p1 p3
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));                     // p0 p2 p1 p3
             const __m128i pairs = _mm_unpacklo_epi8(v, _mm_unpackhi_epi64(v, v)); // b0 b1 g0 g1 .. b2 b3 ..
             const __m128i ws = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + i));
             sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), _mm_shuffle_epi32(ws, 0x00)));
@@ -154,16 +187,47 @@ void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
         sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
         dst[x] = 0xff000000u | quint32(_mm_cvtsi128_si32(sum));
     }
-#else
-    const auto *s = reinterpret_cast<const quint8 *>(src);
+}
+#endif
+
+#if defined(NUVIRA_AVX2)
+// Eight taps a step, the SSE2 step in each half: (p0, p1) and (p2, p3) in the low half,
+// (p4, p5) and (p6, p7) in the high one, whose sums are added at the end.
+__attribute__((target("avx2"))) void reduceRowAvx2(quint32 *dst, const quint32 *src, const Taps &t)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i firstPairs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), secondPairs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m128i half = _mm_set1_epi32(1 << (WeightBits - 1));
     for (std::size_t x = 0; x < t.first.size(); ++x) {
         const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
-        const quint8 *p = s + std::size_t(t.first[x]) * 4;
-        int b = 1 << (WeightBits - 1), g = b, r = b;
-        for (int i = 0; i < t.count[x]; ++i, p += 4) b += w[i] * p[0], g += w[i] * p[1], r += w[i] * p[2];
-        dst[x] = 0xff000000u | quint32(clampToByte(r)) << 16 | quint32(clampToByte(g)) << 8 | clampToByte(b);
+        const quint32 *p = src + t.first[x];
+        __m256i sum = zero;
+        for (int i = 0; i < t.count[x]; i += 8) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+            v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i pairs = _mm256_unpacklo_epi8(v, _mm256_unpackhi_epi64(v, v));
+            const __m256i ws = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i)));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), _mm256_permutevar8x32_epi32(ws, firstPairs)));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero), _mm256_permutevar8x32_epi32(ws, secondPairs)));
+        }
+        __m128i total = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), half);
+        total = _mm_srai_epi32(total, WeightBits);
+        total = _mm_packus_epi16(_mm_packs_epi32(total, total), _mm_setzero_si128());
+        dst[x] = 0xff000000u | quint32(_mm_cvtsi128_si32(total));
     }
+}
 #endif
+
+// One row across. src has RowPadding readable pixels past its end.
+void reduceRow(quint32 *dst, const quint32 *src, const Taps &t)
+{
+#if defined(NUVIRA_AVX2)
+    if (useAvx2()) return reduceRowAvx2(dst, src, t);
+#endif
+#if defined(__SSE2__)
+    if (useSse2()) return reduceRowSse2(dst, src, t);
+#endif
+    reduceRowPlain(dst, src, t);
 }
 
 // reduceRow of a row that is copied first into padded, which keeps the pixels past its
@@ -176,59 +240,106 @@ void reduceRowPadded(quint32 *dst, const quint32 *src, int width, const Taps &t,
     reduceRow(dst, padded.data(), t);
 }
 
-// Bytes k from `from` of one output row from the weighted rows of a picture, one byte
-// at a time.
-void reduceColumnBytes(quint8 *d, const quint8 *const *rows, int count, const std::int16_t *w, std::size_t from,
-                       std::size_t to)
+// The weighted rows of one output row down the columns: `count` rows and their weights,
+// and for the vector passes the rows in pairs (an odd last row partnered with the first,
+// weighted zero) with each pair's two 16-bit weights in one 32-bit word.
+struct ColumnTaps {
+    std::vector<const quint8 *> rows;
+    std::vector<std::int32_t> pairWeights;
+    const std::int16_t *weights = nullptr;
+    int count = 0;
+};
+
+// Bytes k from `from` to `to` of one output row, one byte at a time.
+void reduceColumnPlain(quint8 *d, const ColumnTaps &c, std::size_t from, std::size_t to)
 {
     for (std::size_t k = from; k < to; ++k) {
         int sum = 1 << (WeightBits - 1);
-        for (int i = 0; i < count; ++i) sum += w[i] * rows[i][k];
+        for (int i = 0; i < c.count; ++i) sum += c.weights[i] * c.rows[std::size_t(i)][k];
         d[k] = clampToByte(sum);
     }
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes a step, two rows at a time: their bytes interleaved as 16-bit pairs and
+// multiplied by the pair of their weights, summed in 32 bits. A last step that would run
+// past the row is taken over the row's last sixteen bytes instead. bytes >= 16.
+void reduceColumnSse2(quint8 *d, const ColumnTaps &c, std::size_t bytes)
+{
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (WeightBits - 1));
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (std::size_t k = 0;; k += 16) {
+        if (k + 16 > bytes) k = bytes - 16;
+        __m128i s0 = half, s1 = half, s2 = half, s3 = half;
+        for (std::size_t i = 0; i < c.pairWeights.size(); ++i) {
+            const __m128i ws = _mm_set1_epi32(c.pairWeights[i]);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.rows[2 * i] + k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.rows[2 * i + 1] + k));
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), ws));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), ws));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), ws));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), ws));
+        }
+        const __m128i low = _mm_packs_epi32(_mm_srai_epi32(s0, WeightBits), _mm_srai_epi32(s1, WeightBits));
+        const __m128i high = _mm_packs_epi32(_mm_srai_epi32(s2, WeightBits), _mm_srai_epi32(s3, WeightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        if (k + 16 == bytes) break;
+    }
+}
+#endif
+
+#if defined(NUVIRA_AVX2)
+// The SSE2 step on 32 bytes: the unpacking and packing keep to each 16-byte half, so the
+// bytes come out in their order. bytes >= 32.
+__attribute__((target("avx2"))) void reduceColumnAvx2(quint8 *d, const ColumnTaps &c, std::size_t bytes)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(1 << (WeightBits - 1));
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    for (std::size_t k = 0;; k += 32) {
+        if (k + 32 > bytes) k = bytes - 32;
+        __m256i s0 = half, s1 = half, s2 = half, s3 = half;
+        for (std::size_t i = 0; i < c.pairWeights.size(); ++i) {
+            const __m256i ws = _mm256_set1_epi32(c.pairWeights[i]);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(c.rows[2 * i] + k));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(c.rows[2 * i + 1] + k));
+            const __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), ws));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), ws));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), ws));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), ws));
+        }
+        const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(s0, WeightBits), _mm256_srai_epi32(s1, WeightBits));
+        const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(s2, WeightBits), _mm256_srai_epi32(s3, WeightBits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + k), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+        if (k + 32 == bytes) break;
+    }
+}
+#endif
+
 // One output row from the weighted rows of a picture as wide as it.
-void reduceColumn(quint32 *dst, const QImage &across, int first, int count, const std::int16_t *w,
-                  std::vector<const quint8 *> &rows)
+void reduceColumn(quint32 *dst, const QImage &across, int first, int count, const std::int16_t *w, ColumnTaps &c)
 {
     const std::size_t bytes = std::size_t(across.width()) * 4;
-    rows.resize(std::size_t(count + 1));
-    for (int i = 0; i < count; ++i) rows[std::size_t(i)] = across.constScanLine(first + i);
-    rows[std::size_t(count)] = rows[0]; // the partner of an odd last row, weighted zero
+    c.weights = w;
+    c.count = count;
+    c.rows.resize(std::size_t(count + 1));
+    for (int i = 0; i < count; ++i) c.rows[std::size_t(i)] = across.constScanLine(first + i);
+    c.rows[std::size_t(count)] = c.rows[0];
+    c.pairWeights.resize(std::size_t(count + 1) / 2);
+    for (std::size_t i = 0; i < c.pairWeights.size(); ++i) {
+        const quint32 second = 2 * int(i) + 1 < count ? quint16(w[2 * i + 1]) : 0;
+        c.pairWeights[i] = std::int32_t(quint32(quint16(w[2 * i])) | second << 16);
+    }
     auto *d = reinterpret_cast<quint8 *>(dst);
     std::size_t done = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes a step, two rows at a time: their bytes interleaved as 16-bit pairs
-    // and multiplied by the pair of their weights, summed in 32 bits. A last step that
-    // would run past the row is taken over the row's last sixteen bytes instead.
-    if (bytes >= 16) {
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (WeightBits - 1));
-        const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-        const int pairs = (count + 1) / 2;
-        for (std::size_t k = 0;; k += 16) {
-            if (k + 16 > bytes) k = bytes - 16;
-            __m128i s0 = half, s1 = half, s2 = half, s3 = half;
-            for (int i = 0; i < pairs; ++i) {
-                const int weightA = w[2 * i], weightB = 2 * i + 1 < count ? w[2 * i + 1] : 0;
-                const __m128i ws = _mm_set1_epi32(int(quint16(weightA)) | int(quint32(quint16(weightB)) << 16));
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[std::size_t(2 * i)] + k));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[std::size_t(2 * i + 1)] + k));
-                const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
-                s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), ws));
-                s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), ws));
-                s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), ws));
-                s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), ws));
-            }
-            const __m128i low = _mm_packs_epi32(_mm_srai_epi32(s0, WeightBits), _mm_srai_epi32(s1, WeightBits));
-            const __m128i high = _mm_packs_epi32(_mm_srai_epi32(s2, WeightBits), _mm_srai_epi32(s3, WeightBits));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-            if (k + 16 == bytes) break;
-        }
-        done = bytes;
-    }
+#if defined(NUVIRA_AVX2)
+    if (bytes >= 32 && useAvx2()) reduceColumnAvx2(d, c, bytes), done = bytes;
 #endif
-    reduceColumnBytes(d, rows.data(), count, w, done, bytes);
+#if defined(__SSE2__)
+    if (done == 0 && bytes >= 16 && useSse2()) reduceColumnSse2(d, c, bytes), done = bytes;
+#endif
+    reduceColumnPlain(d, c, done, bytes);
     for (std::size_t x = done / 4; x < bytes / 4; ++x) dst[x] |= 0xff000000u;
 }
 
@@ -241,7 +352,7 @@ void reduceDownFirst(QImage &dst, int left, int top, int dw, int dh, const QImag
     QImage down(sw, dh, QImage::Format_RGB32);
     if (down.isNull()) throw PictureError("not enough memory to reduce the picture");
     const Taps v = tapsFor(sh, dh);
-    std::vector<const quint8 *> rows;
+    ColumnTaps rows;
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(down.scanLine(y));
         if (dh == sh) std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
@@ -275,7 +386,7 @@ void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QIm
         else reduceRowPadded(d, s, sw, h, padded);
     }
     const Taps v = tapsFor(sh, dh);
-    std::vector<const quint8 *> rows;
+    ColumnTaps rows;
     for (int y = 0; y < dh; ++y)
         reduceColumn(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v.first[std::size_t(y)],
                      v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], rows);
@@ -330,6 +441,8 @@ void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
 }
 
 } // namespace
+
+void LimitReductionVectors(ReductionVectors widest) { widestVectors.store(widest); }
 
 PictureKind PictureKindOf(const QString &path)
 {

@@ -170,7 +170,8 @@ QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
 // weight shows) at sizes that leave odd remainders: rows narrower than a vector step,
 // widths not a multiple of four, odd and even tap counts. RGB32 pictures go down the
 // columns first and others across the rows first; both must give the filter to within
-// the rounding of their fixed-point weights and their byte-sized passes.
+// the rounding of their fixed-point weights and their byte-sized passes, and every width
+// of vector instructions exactly the same pixels.
 TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
 {
     struct Case {
@@ -193,15 +194,23 @@ TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
             ASSERT_TRUE(fitted.width() < c.source.width() || fitted.height() < c.source.height());
             const QImage expected =
                 referenceReduction(src, fitted.width(), fitted.height(), format == QImage::Format_RGB32);
-            QImage img = src.convertToFormat(format);
-            FitToScreen(img, c.screen);
-            const QPoint at((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2);
-            int worst = 0;
-            for (int y = 0; y < fitted.height(); ++y)
-                for (int x = 0; x < fitted.width(); ++x)
-                    worst = std::max(worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
-            EXPECT_LE(worst, 2);
-            EXPECT_EQ(qAlpha(img.pixel(at)), 255);
+            QImage widest;
+            for (ReductionVectors vectors : {ReductionVectors::Avx2, ReductionVectors::Sse2, ReductionVectors::Plain}) {
+                SCOPED_TRACE(int(vectors));
+                LimitReductionVectors(vectors);
+                QImage img = src.convertToFormat(format);
+                FitToScreen(img, c.screen);
+                LimitReductionVectors(ReductionVectors::Avx2);
+                const QPoint at((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2);
+                int worst = 0;
+                for (int y = 0; y < fitted.height(); ++y)
+                    for (int x = 0; x < fitted.width(); ++x)
+                        worst = std::max(worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
+                EXPECT_LE(worst, 2);
+                EXPECT_EQ(qAlpha(img.pixel(at)), 255);
+                if (widest.isNull()) widest = img;
+                else EXPECT_EQ(img, widest);
+            }
         }
 }
 
