@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cmath>
 #include <functional>
 
@@ -317,14 +318,14 @@ __attribute__((target("avx2"))) void reduceColumnAvx2(quint8 *d, const ColumnTap
 }
 #endif
 
-// One output row from the weighted rows of a picture as wide as it.
-void reduceColumn(quint32 *dst, const QImage &across, int first, int count, const std::int16_t *w, ColumnTaps &c)
+// One output row, `width` pixels, from the weighted rows in c.rows (its first `count`
+// entries, set by the caller).
+void reduceColumn(quint32 *dst, int width, int count, const std::int16_t *w, ColumnTaps &c)
 {
-    const std::size_t bytes = std::size_t(across.width()) * 4;
+    const std::size_t bytes = std::size_t(width) * 4;
     c.weights = w;
     c.count = count;
     c.rows.resize(std::size_t(count + 1));
-    for (int i = 0; i < count; ++i) c.rows[std::size_t(i)] = across.constScanLine(first + i);
     c.rows[std::size_t(count)] = c.rows[0];
     c.pairWeights.resize(std::size_t(count + 1) / 2);
     for (std::size_t i = 0; i < c.pairWeights.size(); ++i) {
@@ -343,6 +344,15 @@ void reduceColumn(quint32 *dst, const QImage &across, int first, int count, cons
     for (std::size_t x = done / 4; x < bytes / 4; ++x) dst[x] |= 0xff000000u;
 }
 
+// Output row y of the reduction down the columns of a whole picture.
+void reduceColumnOf(quint32 *dst, const QImage &src, const Taps &v, int y, ColumnTaps &c)
+{
+    const int first = v.first[std::size_t(y)], count = v.count[std::size_t(y)];
+    c.rows.resize(std::size_t(count + 1));
+    for (int i = 0; i < count; ++i) c.rows[std::size_t(i)] = src.constScanLine(first + i);
+    reduceColumn(dst, src.width(), count, &v.weights[std::size_t(y) * std::size_t(v.stride)], c);
+}
+
 // The whole of an RGB32 src reduced into rectangle (left, top, dw, dh) of dst: down the
 // columns first, whole rows at a time (which vectorises), into a picture dh high, then
 // across its rows, so the per-pixel pass runs on the fewer rows.
@@ -356,7 +366,7 @@ void reduceDownFirst(QImage &dst, int left, int top, int dw, int dh, const QImag
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(down.scanLine(y));
         if (dh == sh) std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
-        else reduceColumn(d, src, v.first[std::size_t(y)], v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], rows);
+        else reduceColumnOf(d, src, v, y, rows);
     }
     const Taps h = tapsFor(sw, dw);
     std::vector<quint32> padded;
@@ -387,9 +397,7 @@ void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QIm
     }
     const Taps v = tapsFor(sh, dh);
     ColumnTaps rows;
-    for (int y = 0; y < dh; ++y)
-        reduceColumn(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v.first[std::size_t(y)],
-                     v.count[std::size_t(y)], &v.weights[std::size_t(y) * std::size_t(v.stride)], rows);
+    for (int y = 0; y < dh; ++y) reduceColumnOf(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v, y, rows);
 }
 
 // src averaged over blocks of kx by ky pixels (the last blocks of a row or column take
@@ -428,6 +436,14 @@ QImage averageBlocks(const QImage &src, int kx, int ky)
 // pixel at its own size, filtered when reduced, stretched when enlarged. A reduction by
 // more than four (a huge BMP or GIF, a JPEG larger than its smallest decoding scale
 // covers) is first averaged over whole blocks down to about twice the size.
+// True when drawing a picture of size `source` at `drawn` is a reduction by the windowed
+// filter alone, with no block averages first.
+bool filterAlone(QSize source, QSize drawn)
+{
+    return drawn.width() <= source.width() && drawn.height() <= source.height() && drawn != source &&
+           source.width() / drawn.width() / 2 < 2 && source.height() / drawn.height() / 2 < 2;
+}
+
 void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
 {
     if (dw <= 0 || dh <= 0 || src.isNull()) return;
@@ -462,14 +478,114 @@ QSize FittedSize(QSize picture, QSize screen)
     return QSize(int(w * H / h), int(H));
 }
 
-void FitToScreen(QImage &picture, QSize screen, QSize original)
+namespace {
+
+// The black screen canvas and the rectangle a picture standing for `original` takes on it.
+QImage screenCanvas(QSize screen, QSize original, QRect *drawn)
 {
-    const QSize fitted = FittedSize(original.isEmpty() ? picture.size() : original, screen);
-    const int left = (screen.width() - fitted.width()) / 2, top = (screen.height() - fitted.height()) / 2;
+    const QSize fitted = FittedSize(original, screen);
+    *drawn = QRect(QPoint((screen.width() - fitted.width()) / 2, (screen.height() - fitted.height()) / 2), fitted);
     QImage canvas(screen, QImage::Format_RGB32);
     if (canvas.isNull()) throw PictureError("not enough memory for the screen canvas");
     canvas.fill(0xff000000u);
-    drawInto(canvas, left, top, fitted.width(), fitted.height(), picture);
+    return canvas;
+}
+
+// A JPEG's rows drawn into the canvas as they are decoded. When the drawing is the
+// filter alone (nearly always, the decoding scale chosen for it), each output row is made
+// as soon as the last source row it spans is in: down the columns from a ring of the few
+// rows the filter spans, then across into the canvas, so neither the decoded picture nor
+// the one reduced down its columns is ever held whole, and what is held stays in the
+// processor's caches. Any other drawing takes the whole decoded picture to drawInto.
+// The pixels are those of drawInto in every case.
+class DrawnRows final : public JpegRowSink {
+public:
+    DrawnRows(QImage &canvas, QRect drawn) : m_canvas(canvas), m_drawn(drawn) {}
+
+    bool begin(QSize size) override
+    {
+        try {
+            m_size = size;
+            m_streams = filterAlone(size, m_drawn.size());
+            if (!m_streams) {
+                m_whole = QImage(size, QImage::Format_RGB32);
+                return !m_whole.isNull();
+            }
+            m_down = tapsFor(size.height(), m_drawn.height());
+            m_across = tapsFor(size.width(), m_drawn.width());
+            m_ring.assign(std::size_t(m_down.stride) * std::size_t(size.width()), 0u);
+            m_row.assign(std::size_t(size.width() + RowPadding), 0u);
+            // What reduceColumn holds, so that no row allocates.
+            m_columns.rows.reserve(std::size_t(m_down.stride) + 1);
+            m_columns.pairWeights.reserve(std::size_t(m_down.stride) / 2 + 1);
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    unsigned char *row(int y) override
+    {
+        if (!m_streams) return m_whole.scanLine(y);
+        return reinterpret_cast<unsigned char *>(ringRow(y));
+    }
+    void rowDone(int y) override
+    {
+        if (!m_streams) return;
+        for (; m_next < m_drawn.height(); ++m_next) {
+            const int first = m_down.first[std::size_t(m_next)], count = m_down.count[std::size_t(m_next)];
+            if (first + count - 1 > y) break;
+            drawRow(m_next, first, count);
+        }
+    }
+    void repeatLastFrom(int from) override
+    {
+        for (int y = from; y < m_size.height(); ++y) {
+            if (!m_streams) {
+                if (from > 0) std::memcpy(m_whole.scanLine(y), m_whole.constScanLine(from - 1), std::size_t(m_whole.bytesPerLine()));
+                continue;
+            }
+            if (from > 0) std::memcpy(ringRow(y), ringRow(from - 1), std::size_t(m_size.width()) * 4);
+            rowDone(y);
+        }
+    }
+    // Draws what was kept whole, once the decoding is over.
+    void finish()
+    {
+        if (!m_streams) drawInto(m_canvas, m_drawn.left(), m_drawn.top(), m_drawn.width(), m_drawn.height(), m_whole);
+    }
+
+private:
+    quint32 *ringRow(int y) { return &m_ring[std::size_t(y % m_down.stride) * std::size_t(m_size.width())]; }
+    void drawRow(int y, int first, int count)
+    {
+        const int sw = m_size.width();
+        m_columns.rows.resize(std::size_t(count + 1));
+        for (int i = 0; i < count; ++i) m_columns.rows[std::size_t(i)] = reinterpret_cast<const quint8 *>(ringRow(first + i));
+        if (m_drawn.height() == m_size.height()) std::memcpy(m_row.data(), ringRow(y), std::size_t(sw) * 4);
+        else reduceColumn(m_row.data(), sw, count, &m_down.weights[std::size_t(y) * std::size_t(m_down.stride)], m_columns);
+        auto *d = reinterpret_cast<quint32 *>(m_canvas.scanLine(m_drawn.top() + y)) + m_drawn.left();
+        if (m_drawn.width() == sw) std::memcpy(d, m_row.data(), std::size_t(sw) * 4);
+        else reduceRow(d, m_row.data(), m_across);
+    }
+
+    QImage &m_canvas;
+    const QRect m_drawn;
+    QSize m_size;
+    bool m_streams = false;
+    QImage m_whole;
+    Taps m_down, m_across;
+    std::vector<quint32> m_ring, m_row; // m_row keeps RowPadding zero pixels past its end
+    ColumnTaps m_columns;
+    int m_next = 0;
+};
+
+} // namespace
+
+void FitToScreen(QImage &picture, QSize screen, QSize original)
+{
+    QRect drawn;
+    QImage canvas = screenCanvas(screen, original.isEmpty() ? picture.size() : original, &drawn);
+    drawInto(canvas, drawn.left(), drawn.top(), drawn.width(), drawn.height(), picture);
     picture = std::move(canvas);
 }
 
@@ -540,11 +656,31 @@ QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &m
     // A JPEG is decoded at the smallest of libjpeg-turbo's fast scales (1/8, 1/4, 1/2,
     // 1) that covers one and a half times its fitted size, and the filter takes it the
     // rest of the way. (Decoding at the fitted size itself is quicker but visibly worse:
-    // libjpeg's scaled IDCT works block by block.)
-    QSize upright;
-    QImage picture = loadSource(
-        path, [screen](QSize full) { return FittedSize(full, screen) * 3 / 2; }, &upright, JpegScales::FastOnly);
-    FitToScreen(picture, screen, upright);
+    // libjpeg's scaled IDCT works block by block; and a smaller margin than one and a
+    // half loses detail on finely textured photos.) One stored upright is drawn into the
+    // canvas row by row as it is decoded; others are decoded whole and turned first.
+    const auto decodeBox = [screen](QSize full) { return FittedSize(full, screen) * 3 / 2; };
+    QImage picture;
+    if (PictureKindOf(path) == PictureKind::Jpeg) {
+        const QByteArray data = ReadPictureFile(path);
+        if (JpegOrientation(data) == 1) {
+            try {
+                const QSize full = JpegPictureSize(data);
+                QRect drawn;
+                picture = screenCanvas(screen, full, &drawn);
+                DrawnRows rows(picture, drawn);
+                DecodeJpegRows(data, rows, decodeBox(full), JpegScales::FastOnly);
+                rows.finish();
+            } catch (const PictureError &e) {
+                throw PictureError(path.toStdString() + ": " + e.what());
+            }
+        }
+    }
+    if (picture.isNull()) {
+        QSize upright;
+        picture = loadSource(path, decodeBox, &upright, JpegScales::FastOnly);
+        FitToScreen(picture, screen, upright);
+    }
     if (mask.active()) {
         const QImage maskPicture = DecodeJpeg(mask.baseFolder + mask.maskFile);
         ApplyMask(picture, maskPicture);

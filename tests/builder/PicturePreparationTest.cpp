@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "builder/Orientation.h"
 
 #include <QPainter>
 
@@ -564,6 +565,56 @@ TEST(PreparePicture, ReducedJpegsTakeTheirFittedPlaceWithTheirDetailAveraged)
         for (int y = 60; y < 240; ++y)
             for (int x = 10; x < 290; ++x) worst = std::max(worst, largestChannelDistance(prepared.pixel(x, y), qRgb(128, 128, 128)));
         EXPECT_LE(worst, 6);
+    }
+}
+
+// A JPEG stored upright is drawn into the screen canvas row by row as it decodes, never
+// held whole; every kind of file must come out byte for byte as its decoded picture
+// fitted whole: reduced at full and at half scale, reduced one way only, copied, smaller
+// than the screen, greyscale, cut short (single scan or progressive), and those that take
+// the whole picture's way (turned by their orientation, reduced by block averages).
+TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
+{
+    QTemporaryDir dir;
+    const QSize screen(320, 240);
+    const QByteArray photo = EncodeJpeg(detailedPicture(1283, 967), 90);
+    const QByteArray progressive = convertBytes(dir, {"-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
+    const qsizetype firstScan = progressive.indexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype secondScan = progressive.indexOf(QByteArray("\xFF\xDA", 2), firstScan + 2);
+    ASSERT_GT(secondScan, firstScan);
+    QImage grey = detailedPicture(700, 500).convertToFormat(QImage::Format_Grayscale8);
+    struct Case {
+        const char *name;
+        QByteArray jpeg;
+    };
+    const Case cases[] = {
+        {"full scale", EncodeJpeg(detailedPicture(401, 301), 90)},
+        {"half scale", photo},
+        {"eighth scale", EncodeJpeg(detailedPicture(4001, 2999), 70)},
+        {"block averages first", EncodeJpeg(detailedPicture(10300, 100), 70)},
+        {"across only", EncodeJpeg(detailedPicture(500, 240), 90)},
+        {"down only", EncodeJpeg(detailedPicture(320, 401), 90)},
+        {"the screen's size", EncodeJpeg(detailedPicture(320, 240), 90)},
+        {"smaller", EncodeJpeg(detailedPicture(101, 77), 90)},
+        {"greyscale", EncodeJpeg(grey, 90)},
+        {"cut short", photo.left(photo.size() * 7 / 10)},
+        {"progressive", progressive},
+        {"progressive cut in its first scan", progressive.left(firstScan + (secondScan - firstScan) * 17 / 20)},
+        {"progressive cut later", progressive.left(progressive.size() * 3 / 4)},
+        {"turned", testmedia::WithExifOrientation(photo, 6)},
+        {"mirrored", testmedia::WithExifOrientation(photo, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("case.jpg");
+        writeBytes(path, c.jpeg);
+        const int orientation = JpegOrientation(c.jpeg);
+        const bool swaps = OrientationSwapsSides(orientation);
+        const QSize upright = swaps ? JpegPictureSize(c.jpeg).transposed() : JpegPictureSize(c.jpeg);
+        const QSize box = FittedSize(upright, screen) * 3 / 2;
+        QImage expected = Upright(DecodeJpegData(c.jpeg, swaps ? box.transposed() : box, JpegScales::FastOnly), orientation);
+        FitToScreen(expected, screen, upright);
+        EXPECT_TRUE(PreparePicture(path, screen, MaskOption{}) == EncodeJpeg(expected, 80));
     }
 }
 
