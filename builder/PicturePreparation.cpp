@@ -609,14 +609,15 @@ namespace {
 
 // Loads a source picture by its kind. For a JPEG, boxFor is given its upright size and
 // returns the box the decode must cover (libjpeg's scaled decoding). *upright, when
-// given, receives the picture's upright size at full scale.
+// given, receives the picture's upright size at full scale. jpegData, when given, is the
+// JPEG file's content, already read.
 QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor, QSize *upright,
-                  JpegScales scales = JpegScales::Any)
+                  JpegScales scales = JpegScales::Any, const QByteArray *jpegData = nullptr)
 {
     const PictureKind kind = PictureKindOf(path);
     switch (kind) {
     case PictureKind::Jpeg: {
-        const QByteArray data = ReadPictureFile(path);
+        const QByteArray data = jpegData ? *jpegData : ReadPictureFile(path);
         const int orientation = JpegOrientation(data);
         // A picture stored on its side covers the box turned the other way.
         const bool swaps = OrientationSwapsSides(orientation);
@@ -661,8 +662,9 @@ QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &m
     // canvas row by row as it is decoded; others are decoded whole and turned first.
     const auto decodeBox = [screen](QSize full) { return FittedSize(full, screen) * 3 / 2; };
     QImage picture;
+    QByteArray data;
     if (PictureKindOf(path) == PictureKind::Jpeg) {
-        const QByteArray data = ReadPictureFile(path);
+        data = ReadPictureFile(path);
         if (JpegOrientation(data) == 1) {
             try {
                 const QSize full = JpegPictureSize(data);
@@ -678,7 +680,7 @@ QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &m
     }
     if (picture.isNull()) {
         QSize upright;
-        picture = loadSource(path, decodeBox, &upright, JpegScales::FastOnly);
+        picture = loadSource(path, decodeBox, &upright, JpegScales::FastOnly, data.isNull() ? nullptr : &data);
         FitToScreen(picture, screen, upright);
     }
     if (mask.active()) {
