@@ -440,7 +440,7 @@ QImage averageBlocks(const QImage &src, int kx, int ky)
 // filter alone, with no block averages first.
 bool filterAlone(QSize source, QSize drawn)
 {
-    return drawn.width() <= source.width() && drawn.height() <= source.height() && drawn != source &&
+    return !drawn.isEmpty() && drawn.width() <= source.width() && drawn.height() <= source.height() && drawn != source &&
            source.width() / drawn.width() / 2 < 2 && source.height() / drawn.height() / 2 < 2;
 }
 

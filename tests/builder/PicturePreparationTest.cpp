@@ -375,6 +375,21 @@ QByteArray convertBytes(const QTemporaryDir &dir, const QStringList &args, const
     return readBytes(path);
 }
 
+// Where to cut a JPEG so that it ends inside the data of a scan: `part` of the way from
+// the start of the scan that holds byte `near` to the marker after its data (tables, the
+// next scan or the end). A cut in the tables before a scan makes the file bogus rather
+// than short; entropy-coded data holds no markers (its 0xFF bytes are followed by 0).
+qsizetype insideScanData(const QByteArray &jpeg, qsizetype near, double part)
+{
+    const QByteArray sos("\xFF\xDA", 2);
+    const qsizetype scan = jpeg.lastIndexOf(sos, near);
+    if (scan < 0) qFatal("no scan");
+    qsizetype end = jpeg.size();
+    for (const char *marker : {"\xFF\xC4", "\xFF\xDA", "\xFF\xD9"})
+        if (const qsizetype at = jpeg.indexOf(QByteArray(marker, 2), scan + 2); at >= 0) end = std::min(end, at);
+    return scan + qsizetype((end - scan) * part);
+}
+
 // An 8-bit run-length BMP or a GIF declaring w x h whose data ends at once.
 QByteArray rleBmp(int w, int h)
 {
@@ -578,10 +593,10 @@ TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
     QTemporaryDir dir;
     const QSize screen(320, 240);
     const QByteArray photo = EncodeJpeg(detailedPicture(1283, 967), 90);
-    const QByteArray progressive = convertBytes(dir, {"-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
+    const QByteArray progressive =
+        convertBytes(dir, {"-seed", "3", "-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
     const qsizetype firstScan = progressive.indexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype secondScan = progressive.indexOf(QByteArray("\xFF\xDA", 2), firstScan + 2);
-    ASSERT_GT(secondScan, firstScan);
+    ASSERT_GT(firstScan, 0);
     QImage grey = detailedPicture(700, 500).convertToFormat(QImage::Format_Grayscale8);
     struct Case {
         const char *name;
@@ -596,11 +611,13 @@ TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
         {"down only", EncodeJpeg(detailedPicture(320, 401), 90)},
         {"the screen's size", EncodeJpeg(detailedPicture(320, 240), 90)},
         {"smaller", EncodeJpeg(detailedPicture(101, 77), 90)},
+        {"too low to show", EncodeJpeg(detailedPicture(1283, 1), 90)},
+        {"too narrow to show", EncodeJpeg(detailedPicture(1, 1283), 90)},
         {"greyscale", EncodeJpeg(grey, 90)},
         {"cut short", photo.left(photo.size() * 7 / 10)},
         {"progressive", progressive},
-        {"progressive cut in its first scan", progressive.left(firstScan + (secondScan - firstScan) * 17 / 20)},
-        {"progressive cut later", progressive.left(progressive.size() * 3 / 4)},
+        {"progressive cut in its first scan", progressive.left(insideScanData(progressive, firstScan, 0.85))},
+        {"progressive cut later", progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5))},
         {"turned", testmedia::WithExifOrientation(photo, 6)},
         {"mirrored", testmedia::WithExifOrientation(photo, 2)},
     };
@@ -734,7 +751,7 @@ bool sameRows(const QImage &a, const QImage &b, int rows)
 TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
 {
     QTemporaryDir dir;
-    const QByteArray baseline = convertBytes(dir, {"-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
+    const QByteArray baseline = convertBytes(dir, {"-seed", "3", "-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
     const QByteArray progressive =
         convertBytes(dir, {dir.filePath("b.jpg"), "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
     const QImage full = DecodeJpegData(baseline);
@@ -756,7 +773,7 @@ TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
     }
 
     // Progressive, cut in a later scan: the whole picture is there, less sharp.
-    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(progressive.size() * 3 / 4));
+    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5)));
     const QImage late = LoadSourcePicture(dir.filePath("cut-late.jpg"));
     ASSERT_EQ(late.size(), full.size());
     double total = 0;
