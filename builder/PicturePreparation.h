@@ -31,6 +31,10 @@ QSize FittedSize(QSize picture, QSize screen);
 // at a reduced scale) and decides the fitted size. A picture of another format than
 // RGB32 is converted row by row as it is drawn, never copied whole.
 void FitToScreen(QImage &picture, QSize screen, QSize original = {});
+// The widest vector instructions the reduction may use (by default the widest the
+// processor has); every width gives the same pixels. Tests narrow it to check each path.
+enum class ReductionVectors { Plain, Sse2, Avx2 };
+void LimitReductionVectors(ReductionVectors widest);
 // Darkens the picture by the luminance of the mask picture, stretched to its size.
 void ApplyMask(QImage &picture, const QImage &mask);
 

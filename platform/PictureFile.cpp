@@ -162,21 +162,15 @@ void cmykToRgb32(unsigned char *row, JDIMENSION width, bool inverted)
     }
 }
 
-// Rows from `from` on take the one above them.
-void fillFromRow(QImage *image, int from)
-{
-    for (int y = std::max(from, 1); y < image->height(); ++y)
-        std::memcpy(image->scanLine(y), image->constScanLine(from - 1), std::size_t(image->bytesPerLine()));
-}
-
-// Decodes into *image, at full size or, for a box of atLeast, at the smallest scale
-// that covers it; returns false with err.message set on failure. Kept free of objects
-// with destructors because a libjpeg error jumps out of it.
-bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bool powersOfTwo, QImage *image,
+// Decodes into *rows, at full size or, for a box of atLeast, at the smallest scale that
+// covers it; returns false with err.message set on failure. Kept free of objects with
+// destructors because a libjpeg error jumps out of it.
+bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bool powersOfTwo, JpegRowSink *rows,
                 JpegErrorManager &err)
 {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
+    volatile bool begun = false; // read after a jump
     initErrors(err);
     cinfo.err = &err.pub;
     switch (setjmp(err.jump)) {
@@ -185,11 +179,11 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bo
     case EndedWhileReadingRows: {
         const JDIMENSION rowsRead = cinfo.output_scanline, height = cinfo.output_height;
         jpeg_destroy_decompress(&cinfo);
-        if (image->isNull() || rowsRead == 0 || double(rowsRead) < MinCoveredPart * height) {
+        if (!begun || rowsRead == 0 || double(rowsRead) < MinCoveredPart * height) {
             std::snprintf(err.message, sizeof err.message, "%s", CutShortMessage);
             return false;
         }
-        fillFromRow(image, int(rowsRead));
+        rows->repeatLastFrom(int(rowsRead));
         return true;
     }
     default:
@@ -218,22 +212,49 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bo
     // libjpeg's own large buffers stay within what is left; past it, it fails cleanly.
     cinfo.mem->max_memory_to_use = long(PictureMemoryBudget - pictureBytes - qint64(size));
     jpeg_start_decompress(&cinfo);
-    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    if (image->isNull()) {
+    if (!rows->begin(QSize(int(cinfo.output_width), int(cinfo.output_height)))) {
         std::strcpy(err.message, "not enough memory for the picture");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+    begun = true;
+    // A multi-scan file has all its data read by now: the rows it does not cover are not
+    // decoded but repeat the last one that is.
+    const JDIMENSION wanted = err.cutShort ? std::min(err.coveredRows, cinfo.output_height) : cinfo.output_height;
+    while (cinfo.output_scanline < wanted) {
+        const JDIMENSION y = cinfo.output_scanline;
+        JSAMPROW row = rows->row(int(y));
         jpeg_read_scanlines(&cinfo, &row, 1);
         if (cmyk) cmykToRgb32(row, cinfo.output_width, cinfo.saw_Adobe_marker);
+        rows->rowDone(int(y));
+    }
+    if (wanted < cinfo.output_height) {
+        jpeg_destroy_decompress(&cinfo);
+        rows->repeatLastFrom(int(wanted));
+        return true;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (err.cutShort && err.coveredRows < JDIMENSION(image->height())) fillFromRow(image, int(err.coveredRows));
     return true;
 }
+
+// The whole picture decoded into one QImage.
+class ImageRows final : public JpegRowSink {
+public:
+    bool begin(QSize size) override
+    {
+        image = QImage(size, QImage::Format_RGB32);
+        return !image.isNull();
+    }
+    unsigned char *row(int y) override { return image.scanLine(y); }
+    void rowDone(int) override {}
+    void repeatLastFrom(int from) override
+    {
+        for (int y = std::max(from, 1); y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), image.constScanLine(from - 1), std::size_t(image.bytesPerLine()));
+    }
+    QImage image;
+};
 
 // The size the frame header declares; false with err.message set when the header cannot
 // be read.
@@ -310,15 +331,20 @@ QImage decodeJpegFile(QFile &f, const QString &path)
 
 } // namespace
 
-QImage DecodeJpegData(const QByteArray &data, QSize atLeast, JpegScales scales)
+void DecodeJpegRows(const QByteArray &data, JpegRowSink &rows, QSize atLeast, JpegScales scales)
 {
     if (data.isEmpty()) throw PictureError("empty JPEG data");
-    QImage image;
     JpegErrorManager err;
     if (!decodeInto(reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size(), atLeast,
-                    scales == JpegScales::FastOnly, &image, err))
+                    scales == JpegScales::FastOnly, &rows, err))
         throw PictureError(std::string("JPEG: ") + err.message);
-    return image;
+}
+
+QImage DecodeJpegData(const QByteArray &data, QSize atLeast, JpegScales scales)
+{
+    ImageRows rows;
+    DecodeJpegRows(data, rows, atLeast, scales);
+    return std::move(rows.image);
 }
 
 QSize JpegPictureSize(const QByteArray &data)

@@ -35,6 +35,21 @@ QImage DecodeJpeg(const QString &path);
 // others run plain C and can be slower than a full decode.
 enum class JpegScales { Any, FastOnly };
 QImage DecodeJpegData(const QByteArray &data, QSize atLeast = {}, JpegScales scales = JpegScales::Any);
+// The same decoding handing the rows over one by one, top to bottom, as they come out:
+// begin() with the decoded size (false: no memory for it, the decoding fails), then for
+// each row, row() for where its RGB32 pixels go and rowDone() once they are there. A file
+// cut short ends with repeatLastFrom(y): rows y to the last are all the same as row y - 1
+// (nothing more is decoded). None of them may throw.
+class JpegRowSink {
+public:
+    virtual ~JpegRowSink() = default;
+    virtual bool begin(QSize size) = 0;
+    virtual unsigned char *row(int y) = 0;
+    virtual void rowDone(int y) = 0;
+    virtual void repeatLastFrom(int y) = 0;
+};
+void DecodeJpegRows(const QByteArray &data, JpegRowSink &rows, QSize atLeast = {},
+                    JpegScales scales = JpegScales::Any);
 // The picture size a JPEG's header declares, without decoding it.
 QSize JpegPictureSize(const QByteArray &data);
 // The whole file, read within the budget (one larger than the budget is refused).

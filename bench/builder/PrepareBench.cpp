@@ -2,6 +2,9 @@
 // - the floor: libjpeg-turbo decoding the source at full size plus encoding one
 //   1920x1080 picture at quality 80 (nothing else), and
 // - ImageMagick doing the same job on the command line.
+// and the stages of the preparation one by one: decoding at each of libjpeg-turbo's fast
+// scales, the reduction of a decoded picture to its fitted size (the kernel), and the
+// encoding of the screen picture.
 // Run: build/bench/builder/bench_prepare  (needs ImageMagick's convert on PATH)
 #include "bench/builder/Photograph.h"
 #include "builder/PicturePreparation.h"
@@ -51,6 +54,45 @@ void BM_Floor_DecodeFullPlusEncodeScreen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Floor_DecodeFullPlusEncodeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding the source at num/8 of its size (8, 4: what a 4000x3000 or a 6000x4000 photo
+// takes for a 1920x1080 screen).
+void BM_Stage_Decode(benchmark::State &state)
+{
+    const QByteArray data = ReadPictureFile(source());
+    const QSize full = JpegPictureSize(data);
+    const QSize box = full * int(state.range(0)) / 8;
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeJpegData(data, box, JpegScales::FastOnly));
+}
+BENCHMARK(BM_Stage_Decode)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reduction of a decoded RGB32 picture of w x h to its fitted size on the screen:
+// 4000x3000 (a full decode), 3000x2000 and 2300x1725 (half-scale decodes of 24 and 16
+// megapixels), 1999x1500 (a reduction by less than 1.4).
+void BM_Stage_FitToScreen(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QImage decoded = DecodeJpeg(source()).scaled(size);
+    for (auto _ : state) {
+        QImage picture = decoded;
+        FitToScreen(picture, Screen);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_Stage_FitToScreen)
+    ->Args({4000, 3000})
+    ->Args({3000, 2000})
+    ->Args({2300, 1725})
+    ->Args({1999, 1500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Stage_EncodeScreen(benchmark::State &state)
+{
+    const QImage screenPicture = DecodeJpegData(PreparePicture(source(), Screen, MaskOption{true, {}, {}}));
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(screenPicture, 80));
+}
+BENCHMARK(BM_Stage_EncodeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImageMagick(benchmark::State &state)
 {

@@ -3,7 +3,9 @@
 # screen: nuvira-build making one saver of them, against ImageMagick's convert -resize
 # run on them one by one (the same fitting, centring and q80), and optionally against an
 # earlier nuvira-build. The tools take turns, round after round, so a loaded machine
-# weighs on each alike; each one's best round counts. Prints the times and the ratios.
+# weighs on each alike; each one's best round counts. Prints the times and the ratios,
+# and with each time the processor time the tool took (user + system, all its threads
+# and processes) and the load average when it started, to tell a slow round's cause.
 # Targets: ImageMagick / ours >= 5; ours / earlier <= 1.10.
 # Usage: bench/builder/prepare-speed.sh [build-dir] [earlier-nuvira-build] [rounds]
 #        (needs mate-backgrounds for the photographs)
@@ -31,7 +33,7 @@ done
 mp=$(identify -format '%w %h\n' "${pics[@]}" | awk '{ s += $1 * $2 } END { printf "%.0f", s / 1e6 }')
 echo "${#pics[@]} photographs, $mp megapixels in all, screen 1920x1080, $rounds rounds"
 
-now() { date +%s.%N; }
+TIMEFORMAT='%R %U %S'  # bash's time: wall, user and system seconds
 ours() { "$tool" --screen 1920x1080 -o "$work/ours.scr" "${pics[@]}" >/dev/null 2>&1; }
 old() { "$earlier" --screen 1920x1080 -o "$work/old.scr" "${pics[@]}" >/dev/null 2>&1; }
 magick() {
@@ -40,15 +42,25 @@ magick() {
   done
 }
 best_ours=999999; best_old=999999; best_magick=999999
+cpu_ours=999999; cpu_old=999999; cpu_magick=999999
 for r in $(seq 1 "$rounds"); do
   for what in ours old magick; do
     [ "$what" = old ] && [ -z "$earlier" ] && continue
-    t0=$(now); "$what"; t=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
-    printf 'round %d %-7s %6.2f s\n' "$r" "$what" "$t"
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    { time "$what"; } 2>"$work/time"
+    read -r t u s < <(tail -1 "$work/time")
+    c=$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')
+    printf 'round %d %-7s %6.2f s  (processor %6.2f s, load %s)\n' "$r" "$what" "$t" "$c" "$load"
     eval "best=\$best_$what"
     awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }' && eval "best_$what=$t"
+    eval "least=\$cpu_$what"
+    awk -v t="$c" -v b="$least" 'BEGIN { exit !(t < b) }' && eval "cpu_$what=$c"
   done
 done
 awk -v o="$best_ours" -v m="$best_magick" 'BEGIN { printf "best: ours %.2f s, ImageMagick %.2f s: ImageMagick / ours = %.2f (target >= 5)\n", o, m, m / o }'
 [ -z "$earlier" ] || awk -v o="$best_ours" -v e="$best_old" \
   'BEGIN { printf "best: earlier %.2f s: ours / earlier = %.3f (target <= 1.10)\n", e, o / e }'
+awk -v o="$cpu_ours" -v m="$cpu_magick" -v e="$cpu_old" -v has="$earlier" 'BEGIN {
+  printf "least processor time: ours %.2f s, ImageMagick %.2f s (%.2f times ours)", o, m, m / o
+  if (has != "") printf ", earlier %.2f s (ours / earlier = %.3f)", e, o / e
+  print "" }'

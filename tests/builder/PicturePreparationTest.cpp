@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "builder/Orientation.h"
 
 #include <QPainter>
 
@@ -100,6 +101,117 @@ TEST(FitToScreen, ReductionGivesFinePatternsTheirMeanInsteadOfAliases)
                 }
             EXPECT_LE(inside, 2);
             EXPECT_LE(edge, 24);
+        }
+}
+
+namespace {
+
+// The separable three-lobe Lanczos reduction of `in` positions onto `out`, in double
+// precision: the weights of each output over the source positions.
+std::vector<std::vector<double>> lanczosWeights(int in, int out)
+{
+    const double scale = double(in) / out;
+    std::vector<std::vector<double>> weights(std::size_t(out), std::vector<double>(std::size_t(in), 0.0));
+    for (int x = 0; x < out; ++x) {
+        const double centre = (x + 0.5) * scale;
+        double sum = 0;
+        for (int i = 0; i < in; ++i) {
+            const double d = std::fabs((i + 0.5 - centre) / scale);
+            const double w = d < 1e-9 ? 1.0 : d >= 3 ? 0.0 : 3 * std::sin(M_PI * d) * std::sin(M_PI * d / 3) / (M_PI * M_PI * d * d);
+            weights[std::size_t(x)][std::size_t(i)] = w;
+            sum += w;
+        }
+        for (double &w : weights[std::size_t(x)]) w /= sum;
+    }
+    return weights;
+}
+
+// The reference reduction of a whole picture to w x h, down the columns first or across
+// the rows first, the values between the passes kept within 0..255 as a byte would.
+QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
+{
+    // Planes of three channels; pass() filters one along x (across) or y (down).
+    struct Plane {
+        int w, h;
+        std::vector<double> v;
+        double &at(int x, int y, int c) { return v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(c)]; }
+    };
+    Plane p{src.width(), src.height(), std::vector<double>(std::size_t(src.width()) * std::size_t(src.height()) * 3)};
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const QRgb c = src.pixel(x, y);
+            p.at(x, y, 0) = qRed(c), p.at(x, y, 1) = qGreen(c), p.at(x, y, 2) = qBlue(c);
+        }
+    const auto pass = [](Plane &in, bool across, int out) {
+        const auto weights = lanczosWeights(across ? in.w : in.h, out);
+        Plane o{across ? out : in.w, across ? in.h : out, {}};
+        o.v.resize(std::size_t(o.w) * std::size_t(o.h) * 3);
+        for (int y = 0; y < o.h; ++y)
+            for (int x = 0; x < o.w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double v = 0;
+                    const auto &wt = weights[std::size_t(across ? x : y)];
+                    for (std::size_t i = 0; i < wt.size(); ++i) v += wt[i] * (across ? in.at(int(i), y, c) : in.at(x, int(i), c));
+                    o.at(x, y, c) = std::clamp(v, 0.0, 255.0);
+                }
+        return o;
+    };
+    Plane first = pass(p, !downFirst, downFirst ? h : w);
+    Plane done = pass(first, downFirst, downFirst ? w : h);
+    QImage out(w, h, QImage::Format_RGB32);
+    const auto byte = [](double v) { return int(std::lround(v)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.setPixel(x, y, qRgb(byte(done.at(x, y, 0)), byte(done.at(x, y, 1)), byte(done.at(x, y, 2))));
+    return out;
+}
+
+} // namespace
+
+// The reduction against the filter worked out in double precision, on noise (every
+// weight shows) at sizes that leave odd remainders: rows narrower than a vector step,
+// widths not a multiple of four, odd and even tap counts. RGB32 pictures go down the
+// columns first and others across the rows first; both must give the filter to within
+// the rounding of their fixed-point weights and their byte-sized passes, and every width
+// of vector instructions exactly the same pixels.
+TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
+{
+    struct Case {
+        QSize source, screen;
+    };
+    const Case cases[] = {
+        {{37, 23}, {11, 11}},   {{13, 13}, {10, 10}},  {{7, 300}, {100, 100}}, {{1001, 9}, {401, 100}},
+        {{255, 130}, {97, 97}}, {{64, 48}, {63, 63}},  {{3, 40}, {10, 20}},
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (const Case &c : cases)
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+            SCOPED_TRACE(QString("%1x%2 to %3x%4, format %5").arg(c.source.width()).arg(c.source.height())
+                             .arg(c.screen.width()).arg(c.screen.height()).arg(int(format)).toStdString());
+            QImage src(c.source, QImage::Format_RGB32);
+            for (int y = 0; y < src.height(); ++y)
+                for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, qRgb(int(next()), int(next()), int(next())));
+            const QSize fitted = FittedSize(c.source, c.screen);
+            ASSERT_TRUE(fitted.width() < c.source.width() || fitted.height() < c.source.height());
+            const QImage expected =
+                referenceReduction(src, fitted.width(), fitted.height(), format == QImage::Format_RGB32);
+            QImage widest;
+            for (ReductionVectors vectors : {ReductionVectors::Avx2, ReductionVectors::Sse2, ReductionVectors::Plain}) {
+                SCOPED_TRACE(int(vectors));
+                LimitReductionVectors(vectors);
+                QImage img = src.convertToFormat(format);
+                FitToScreen(img, c.screen);
+                LimitReductionVectors(ReductionVectors::Avx2);
+                const QPoint at((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2);
+                int worst = 0;
+                for (int y = 0; y < fitted.height(); ++y)
+                    for (int x = 0; x < fitted.width(); ++x)
+                        worst = std::max(worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
+                EXPECT_LE(worst, 2);
+                EXPECT_EQ(qAlpha(img.pixel(at)), 255);
+                if (widest.isNull()) widest = img;
+                else EXPECT_EQ(img, widest);
+            }
         }
 }
 
@@ -261,6 +373,21 @@ QByteArray convertBytes(const QTemporaryDir &dir, const QStringList &args, const
     const QString path = dir.filePath(name);
     if (QProcess::execute("convert", args + QStringList{path}) != 0) qFatal("convert failed");
     return readBytes(path);
+}
+
+// Where to cut a JPEG so that it ends inside the data of a scan: `part` of the way from
+// the start of the scan that holds byte `near` to the marker after its data (tables, the
+// next scan or the end). A cut in the tables before a scan makes the file bogus rather
+// than short; entropy-coded data holds no markers (its 0xFF bytes are followed by 0).
+qsizetype insideScanData(const QByteArray &jpeg, qsizetype near, double part)
+{
+    const QByteArray sos("\xFF\xDA", 2);
+    const qsizetype scan = jpeg.lastIndexOf(sos, near);
+    if (scan < 0) qFatal("no scan");
+    qsizetype end = jpeg.size();
+    for (const char *marker : {"\xFF\xC4", "\xFF\xDA", "\xFF\xD9"})
+        if (const qsizetype at = jpeg.indexOf(QByteArray(marker, 2), scan + 2); at >= 0) end = std::min(end, at);
+    return scan + qsizetype((end - scan) * part);
 }
 
 // An 8-bit run-length BMP or a GIF declaring w x h whose data ends at once.
@@ -456,6 +583,58 @@ TEST(PreparePicture, ReducedJpegsTakeTheirFittedPlaceWithTheirDetailAveraged)
     }
 }
 
+// A JPEG stored upright is drawn into the screen canvas row by row as it decodes, never
+// held whole; every kind of file must come out byte for byte as its decoded picture
+// fitted whole: reduced at full and at half scale, reduced one way only, copied, smaller
+// than the screen, greyscale, cut short (single scan or progressive), and those that take
+// the whole picture's way (turned by their orientation, reduced by block averages).
+TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
+{
+    QTemporaryDir dir;
+    const QSize screen(320, 240);
+    const QByteArray photo = EncodeJpeg(detailedPicture(1283, 967), 90);
+    const QByteArray progressive =
+        convertBytes(dir, {"-seed", "3", "-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
+    const qsizetype firstScan = progressive.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(firstScan, 0);
+    QImage grey = detailedPicture(700, 500).convertToFormat(QImage::Format_Grayscale8);
+    struct Case {
+        const char *name;
+        QByteArray jpeg;
+    };
+    const Case cases[] = {
+        {"full scale", EncodeJpeg(detailedPicture(401, 301), 90)},
+        {"half scale", photo},
+        {"eighth scale", EncodeJpeg(detailedPicture(4001, 2999), 70)},
+        {"block averages first", EncodeJpeg(detailedPicture(10300, 100), 70)},
+        {"across only", EncodeJpeg(detailedPicture(500, 240), 90)},
+        {"down only", EncodeJpeg(detailedPicture(320, 401), 90)},
+        {"the screen's size", EncodeJpeg(detailedPicture(320, 240), 90)},
+        {"smaller", EncodeJpeg(detailedPicture(101, 77), 90)},
+        {"too low to show", EncodeJpeg(detailedPicture(1283, 1), 90)},
+        {"too narrow to show", EncodeJpeg(detailedPicture(1, 1283), 90)},
+        {"greyscale", EncodeJpeg(grey, 90)},
+        {"cut short", photo.left(photo.size() * 7 / 10)},
+        {"progressive", progressive},
+        {"progressive cut in its first scan", progressive.left(insideScanData(progressive, firstScan, 0.85))},
+        {"progressive cut later", progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5))},
+        {"turned", testmedia::WithExifOrientation(photo, 6)},
+        {"mirrored", testmedia::WithExifOrientation(photo, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("case.jpg");
+        writeBytes(path, c.jpeg);
+        const int orientation = JpegOrientation(c.jpeg);
+        const bool swaps = OrientationSwapsSides(orientation);
+        const QSize upright = swaps ? JpegPictureSize(c.jpeg).transposed() : JpegPictureSize(c.jpeg);
+        const QSize box = FittedSize(upright, screen) * 3 / 2;
+        QImage expected = Upright(DecodeJpegData(c.jpeg, swaps ? box.transposed() : box, JpegScales::FastOnly), orientation);
+        FitToScreen(expected, screen, upright);
+        EXPECT_TRUE(PreparePicture(path, screen, MaskOption{}) == EncodeJpeg(expected, 80));
+    }
+}
+
 namespace {
 
 // A four-component JPEG written with libjpeg, every pixel the given four values as stored
@@ -572,7 +751,7 @@ bool sameRows(const QImage &a, const QImage &b, int rows)
 TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
 {
     QTemporaryDir dir;
-    const QByteArray baseline = convertBytes(dir, {"-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
+    const QByteArray baseline = convertBytes(dir, {"-seed", "3", "-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
     const QByteArray progressive =
         convertBytes(dir, {dir.filePath("b.jpg"), "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
     const QImage full = DecodeJpegData(baseline);
@@ -594,7 +773,7 @@ TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
     }
 
     // Progressive, cut in a later scan: the whole picture is there, less sharp.
-    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(progressive.size() * 3 / 4));
+    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5)));
     const QImage late = LoadSourcePicture(dir.filePath("cut-late.jpg"));
     ASSERT_EQ(late.size(), full.size());
     double total = 0;
