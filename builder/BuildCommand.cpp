@@ -38,8 +38,7 @@ QString ReplaceExtension(const QString &path, const QString &extension)
     return path + extension;
 }
 
-QString OutputPath(const QString &outputFolder, const QString &outputName, const QString &firstSource,
-                   int outputKind)
+QString OutputPath(const QString &outputFolder, const QString &outputName, const QString &firstSource, int outputKind)
 {
     const QString path = !outputName.isEmpty() ? outputFolder + outputName + QStringLiteral(".exe")
                                                : outputFolder + QFileInfo(firstSource).fileName();

@@ -39,5 +39,4 @@ QString ReplaceExtension(const QString &path, const QString &extension);
 // The output path of a build: outputFolder + name + ".exe" when a name is given, else
 // outputFolder + the first source's file name; then the extension of outputKind
 // (0 ".scr", 1 ".exe") replaces the last one.
-QString OutputPath(const QString &outputFolder, const QString &outputName, const QString &firstSource,
-                   int outputKind);
+QString OutputPath(const QString &outputFolder, const QString &outputName, const QString &firstSource, int outputKind);

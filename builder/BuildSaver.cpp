@@ -8,8 +8,7 @@
 
 using Failure = BuildOutcome::Failure;
 
-BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &progress,
-                        const std::atomic<bool> *cancel)
+BuildOutcome BuildSaver(const BuildRequest &request, const PackageProgress &progress, const std::atomic<bool> *cancel)
 {
     if (request.sources.isEmpty()) return BuildOutcome::fail(Failure::NoSources);
     if (request.settings.saverType == SaverType::Pictures && request.settings.enabledEffects.isEmpty())

@@ -11,9 +11,9 @@
 #include "builder/WritePackage.h"
 
 struct BuildRequest {
-    QStringList sources;     // pictures or movies, in showing order
+    QStringList sources; // pictures or movies, in showing order
     PackageSettings settings;
-    QString output;          // the path of the saver to make
+    QString output; // the path of the saver to make
 };
 
 // Runs the build. progress is called before each picture is prepared; cancel, when given,

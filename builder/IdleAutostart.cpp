@@ -21,8 +21,7 @@ const QString savedKey = QStringLiteral("X-NUVIRA-Saver=");
 QString execArgument(const QString &arg)
 {
     bool plain = !arg.isEmpty();
-    for (const QChar c : arg)
-        plain &= !(c.isSpace() || QStringLiteral("\"'\\><~|&;$*?#()`=%").contains(c));
+    for (const QChar c : arg) plain &= !(c.isSpace() || QStringLiteral("\"'\\><~|&;$*?#()`=%").contains(c));
     if (plain) return arg;
     QString quoted;
     for (const QChar c : arg) {
@@ -70,7 +69,8 @@ QString IdleAutostartPath()
 QString IdleWatcherProgram()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString &candidate : {dir + QStringLiteral("/nuvira-idle"), dir + QStringLiteral("/../idle/nuvira-idle")}) {
+    for (const QString &candidate :
+         {dir + QStringLiteral("/nuvira-idle"), dir + QStringLiteral("/../idle/nuvira-idle")}) {
         const QFileInfo f(candidate);
         if (f.isFile() && f.isExecutable()) return f.canonicalFilePath();
     }
@@ -127,7 +127,8 @@ QStringList InstallIdleWatcher(const QString &saver, std::optional<int> delay, b
     }
     if (!Process::current().startDetached(watcher, QStringList{QStringLiteral("--replace")} + arguments))
         throw std::runtime_error(QStringLiteral("cannot start %1").arg(watcher).toStdString());
-    changes << QStringLiteral("started %1").arg(IdleWatcherCommand(watcher, QStringList{QStringLiteral("--replace")} + arguments));
+    changes << QStringLiteral("started %1")
+                   .arg(IdleWatcherCommand(watcher, QStringList{QStringLiteral("--replace")} + arguments));
     if (sway)
         changes << QStringLiteral("sway reads no autostart entries: add to ~/.config/sway/config: exec %1")
                        .arg(IdleWatcherCommand(watcher, arguments));

@@ -28,7 +28,8 @@ QStringList InstallSaver(const QString &path, std::optional<int> idleDelay)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const DesktopSession session = desktop.session();
     if (ChooseSaverHost(session) == SaverHost::IdleWatcher)
-        return changes + InstallIdleWatcher(absolute, idleDelay, session.desktop.contains(QLatin1String("sway"), Qt::CaseInsensitive));
+        return changes + InstallIdleWatcher(absolute, idleDelay,
+                                            session.desktop.contains(QLatin1String("sway"), Qt::CaseInsensitive));
     return changes + InstallInXScreenSaver(absolute);
 }
 

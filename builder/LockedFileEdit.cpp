@@ -62,7 +62,8 @@ QString fileToEdit(const QString &path)
             fail(QStringLiteral("%1 is a link to a file that does not exist; not followed").arg(path));
         if (tst.st_uid != me)
             fail(QStringLiteral("%1 is a link to %2, which belongs to another user; not followed").arg(path, target));
-        if (!S_ISREG(tst.st_mode)) fail(QStringLiteral("%1 is a link to %2, which is no regular file").arg(path, target));
+        if (!S_ISREG(tst.st_mode))
+            fail(QStringLiteral("%1 is a link to %2, which is no regular file").arg(path, target));
         return target;
     }
     if (!S_ISREG(st.st_mode)) fail(QStringLiteral("%1 is no regular file").arg(path));
@@ -78,7 +79,8 @@ struct Snapshot {
         if (exists != o.exists) return false;
         if (!exists) return true;
         return st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino && st.st_size == o.st.st_size &&
-               st.st_mtim.tv_sec == o.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec && bytes == o.bytes;
+               st.st_mtim.tv_sec == o.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec &&
+               bytes == o.bytes;
     }
 };
 
@@ -109,7 +111,8 @@ Snapshot readFile(const QString &file)
 QString writeTemporary(const QString &file, const Snapshot &old, const QByteArray &bytes)
 {
     const QFileInfo info(file);
-    QByteArray name = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".nuvira-XXXXXX"));
+    QByteArray name =
+        native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".nuvira-XXXXXX"));
     Fd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.fd < 0) fail(QStringLiteral("cannot write in %1").arg(info.absolutePath()), errno);
     const QString temporary = QFile::decodeName(name);
@@ -146,7 +149,8 @@ bool EditFileLocked(const QString &path, const FileEdit &edit)
     ownLikeFolder(lock.fd, QFileInfo(lockPath).absolutePath());
     for (int waited = 0; ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0; waited += 20) {
         if (errno != EWOULDBLOCK && errno != EINTR) fail(QStringLiteral("cannot lock %1").arg(lockPath), errno);
-        if (waited >= 10000) fail(QStringLiteral("%1 is being edited by another program (%2 is locked)").arg(path, lockPath));
+        if (waited >= 10000)
+            fail(QStringLiteral("%1 is being edited by another program (%2 is locked)").arg(path, lockPath));
         QThread::msleep(20);
     }
     // The lock keeps our own edits apart; other programs (the daemon's settings) take no
@@ -154,7 +158,8 @@ bool EditFileLocked(const QString &path, const FileEdit &edit)
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString file = fileToEdit(path);
         const Snapshot before = readFile(file);
-        const std::optional<QByteArray> after = edit(before.exists ? std::optional<QByteArray>(before.bytes) : std::nullopt);
+        const std::optional<QByteArray> after =
+            edit(before.exists ? std::optional<QByteArray>(before.bytes) : std::nullopt);
         if (!after) return false;
         const QString temporary = writeTemporary(file, before, *after);
         if (fileToEdit(path) != file || !readFile(file).sameAs(before)) {

@@ -178,7 +178,7 @@ void reduceRowSse2(quint32 *dst, const quint32 *src, const Taps &t)
         __m128i sum = half;
         for (int i = 0; i < t.count[x]; i += 4) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));                     // p0 p2 p1 p3
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));                    // p0 p2 p1 p3
             const __m128i pairs = _mm_unpacklo_epi8(v, _mm_unpackhi_epi64(v, v)); // b0 b1 g0 g1 .. b2 b3 ..
             const __m128i ws = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + i));
             sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), _mm_shuffle_epi32(ws, 0x00)));
@@ -197,7 +197,8 @@ void reduceRowSse2(quint32 *dst, const quint32 *src, const Taps &t)
 __attribute__((target("avx2"))) void reduceRowAvx2(quint32 *dst, const quint32 *src, const Taps &t)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i firstPairs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), secondPairs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i firstPairs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
+                  secondPairs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     const __m128i half = _mm_set1_epi32(1 << (WeightBits - 1));
     for (std::size_t x = 0; x < t.first.size(); ++x) {
         const std::int16_t *w = &t.weights[x * std::size_t(t.stride)];
@@ -208,10 +209,13 @@ __attribute__((target("avx2"))) void reduceRowAvx2(quint32 *dst, const quint32 *
             v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
             const __m256i pairs = _mm256_unpacklo_epi8(v, _mm256_unpackhi_epi64(v, v));
             const __m256i ws = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i)));
-            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), _mm256_permutevar8x32_epi32(ws, firstPairs)));
-            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero), _mm256_permutevar8x32_epi32(ws, secondPairs)));
+            sum = _mm256_add_epi32(
+                sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), _mm256_permutevar8x32_epi32(ws, firstPairs)));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero),
+                                                          _mm256_permutevar8x32_epi32(ws, secondPairs)));
         }
-        __m128i total = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), half);
+        __m128i total =
+            _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), half);
         total = _mm_srai_epi32(total, WeightBits);
         total = _mm_packus_epi16(_mm_packs_epi32(total, total), _mm_setzero_si128());
         dst[x] = 0xff000000u | quint32(_mm_cvtsi128_si32(total));
@@ -312,7 +316,8 @@ __attribute__((target("avx2"))) void reduceColumnAvx2(quint8 *d, const ColumnTap
         }
         const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(s0, WeightBits), _mm256_srai_epi32(s1, WeightBits));
         const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(s2, WeightBits), _mm256_srai_epi32(s3, WeightBits));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + k), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + k),
+                            _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
         if (k + 32 == bytes) break;
     }
 }
@@ -365,16 +370,20 @@ void reduceDownFirst(QImage &dst, int left, int top, int dw, int dh, const QImag
     ColumnTaps rows;
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(down.scanLine(y));
-        if (dh == sh) std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
-        else reduceColumnOf(d, src, v, y, rows);
+        if (dh == sh)
+            std::memcpy(d, src.constScanLine(y), std::size_t(sw) * 4);
+        else
+            reduceColumnOf(d, src, v, y, rows);
     }
     const Taps h = tapsFor(sw, dw);
     std::vector<quint32> padded;
     for (int y = 0; y < dh; ++y) {
         auto *d = reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left;
         const auto *s = reinterpret_cast<const quint32 *>(down.constScanLine(y));
-        if (dw == sw) std::memcpy(d, s, std::size_t(dw) * 4);
-        else reduceRowPadded(d, s, sw, h, padded);
+        if (dw == sw)
+            std::memcpy(d, s, std::size_t(dw) * 4);
+        else
+            reduceRowPadded(d, s, sw, h, padded);
     }
 }
 
@@ -392,12 +401,15 @@ void reduceAcrossFirst(QImage &dst, int left, int top, int dw, int dh, const QIm
     for (int y = 0; y < sh; ++y) {
         const quint32 *s = rgbRow(src, y, &buffer);
         auto *d = reinterpret_cast<quint32 *>(across.scanLine(y));
-        if (dw == sw) std::memcpy(d, s, std::size_t(dw) * 4);
-        else reduceRowPadded(d, s, sw, h, padded);
+        if (dw == sw)
+            std::memcpy(d, s, std::size_t(dw) * 4);
+        else
+            reduceRowPadded(d, s, sw, h, padded);
     }
     const Taps v = tapsFor(sh, dh);
     ColumnTaps rows;
-    for (int y = 0; y < dh; ++y) reduceColumnOf(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v, y, rows);
+    for (int y = 0; y < dh; ++y)
+        reduceColumnOf(reinterpret_cast<quint32 *>(dst.scanLine(top + y)) + left, across, v, y, rows);
 }
 
 // src averaged over blocks of kx by ky pixels (the last blocks of a row or column take
@@ -440,8 +452,8 @@ QImage averageBlocks(const QImage &src, int kx, int ky)
 // filter alone, with no block averages first.
 bool filterAlone(QSize source, QSize drawn)
 {
-    return !drawn.isEmpty() && drawn.width() <= source.width() && drawn.height() <= source.height() && drawn != source &&
-           source.width() / drawn.width() / 2 < 2 && source.height() / drawn.height() / 2 < 2;
+    return !drawn.isEmpty() && drawn.width() <= source.width() && drawn.height() <= source.height() &&
+           drawn != source && source.width() / drawn.width() / 2 < 2 && source.height() / drawn.height() / 2 < 2;
 }
 
 void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
@@ -449,7 +461,8 @@ void drawInto(QImage &dst, int left, int top, int dw, int dh, const QImage &src)
     if (dw <= 0 || dh <= 0 || src.isNull()) return;
     if (dw <= src.width() && dh <= src.height() && (dw < src.width() || dh < src.height())) {
         const int kx = src.width() / dw / 2, ky = src.height() / dh / 2;
-        if (kx >= 2 || ky >= 2) return drawInto(dst, left, top, dw, dh, averageBlocks(src, std::max(kx, 1), std::max(ky, 1)));
+        if (kx >= 2 || ky >= 2)
+            return drawInto(dst, left, top, dw, dh, averageBlocks(src, std::max(kx, 1), std::max(ky, 1)));
         (src.format() == QImage::Format_RGB32 ? reduceDownFirst : reduceAcrossFirst)(dst, left, top, dw, dh, src);
     } else {
         stretchInto(dst, left, top, dw, dh, src);
@@ -541,7 +554,9 @@ public:
     {
         for (int y = from; y < m_size.height(); ++y) {
             if (!m_streams) {
-                if (from > 0) std::memcpy(m_whole.scanLine(y), m_whole.constScanLine(from - 1), std::size_t(m_whole.bytesPerLine()));
+                if (from > 0)
+                    std::memcpy(m_whole.scanLine(y), m_whole.constScanLine(from - 1),
+                                std::size_t(m_whole.bytesPerLine()));
                 continue;
             }
             if (from > 0) std::memcpy(ringRow(y), ringRow(from - 1), std::size_t(m_size.width()) * 4);
@@ -560,12 +575,18 @@ private:
     {
         const int sw = m_size.width();
         m_columns.rows.resize(std::size_t(count + 1));
-        for (int i = 0; i < count; ++i) m_columns.rows[std::size_t(i)] = reinterpret_cast<const quint8 *>(ringRow(first + i));
-        if (m_drawn.height() == m_size.height()) std::memcpy(m_row.data(), ringRow(y), std::size_t(sw) * 4);
-        else reduceColumn(m_row.data(), sw, count, &m_down.weights[std::size_t(y) * std::size_t(m_down.stride)], m_columns);
+        for (int i = 0; i < count; ++i)
+            m_columns.rows[std::size_t(i)] = reinterpret_cast<const quint8 *>(ringRow(first + i));
+        if (m_drawn.height() == m_size.height())
+            std::memcpy(m_row.data(), ringRow(y), std::size_t(sw) * 4);
+        else
+            reduceColumn(m_row.data(), sw, count, &m_down.weights[std::size_t(y) * std::size_t(m_down.stride)],
+                         m_columns);
         auto *d = reinterpret_cast<quint32 *>(m_canvas.scanLine(m_drawn.top() + y)) + m_drawn.left();
-        if (m_drawn.width() == sw) std::memcpy(d, m_row.data(), std::size_t(sw) * 4);
-        else reduceRow(d, m_row.data(), m_across);
+        if (m_drawn.width() == sw)
+            std::memcpy(d, m_row.data(), std::size_t(sw) * 4);
+        else
+            reduceRow(d, m_row.data(), m_across);
     }
 
     QImage &m_canvas;
@@ -639,8 +660,7 @@ QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor
         if (upright) *upright = picture.size();
         return picture;
     }
-    case PictureKind::Unsupported:
-        break;
+    case PictureKind::Unsupported: break;
     }
     throw UnsupportedPicture("file not support");
 }
@@ -649,7 +669,8 @@ QImage loadSource(const QString &path, const std::function<QSize(QSize)> &boxFor
 
 QImage LoadSourcePicture(const QString &path, QSize atLeast)
 {
-    return loadSource(path, [atLeast](QSize) { return atLeast; }, nullptr);
+    return loadSource(
+        path, [atLeast](QSize) { return atLeast; }, nullptr);
 }
 
 QByteArray PreparePicture(const QString &path, QSize screen, const MaskOption &mask)

@@ -11,9 +11,9 @@
 
 // The hidden mask option: applied only when checked and a mask file is named.
 struct MaskOption {
-    bool checked = true;   // chkMask starts checked
-    QString maskFile;      // relative to the creator's folder; empty: no mask
-    QString baseFolder;    // the creator's own folder, ending with '/'
+    bool checked = true; // chkMask starts checked
+    QString maskFile;    // relative to the creator's folder; empty: no mask
+    QString baseFolder;  // the creator's own folder, ending with '/'
     bool active() const { return checked && !maskFile.isEmpty(); }
 };
 

@@ -28,8 +28,10 @@ QString sanitized(const QString &text)
     for (const QChar c : text) {
         const bool plain = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('.') ||
                                                   c == QLatin1Char('_') || c == QLatin1Char('-'));
-        if (plain) out += c;
-        else if (!out.endsWith(QLatin1Char('_'))) out += QLatin1Char('_');
+        if (plain)
+            out += c;
+        else if (!out.endsWith(QLatin1Char('_')))
+            out += QLatin1Char('_');
     }
     return out;
 }
@@ -58,7 +60,8 @@ void makeFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir()) return;
     makeFolder(QFileInfo(folder).absolutePath());
-    if (::mkdir(native(folder).constData(), 0755) != 0 && errno != EEXIST) fail(QStringLiteral("cannot make %1").arg(folder), errno);
+    if (::mkdir(native(folder).constData(), 0755) != 0 && errno != EEXIST)
+        fail(QStringLiteral("cannot make %1").arg(folder), errno);
     ownLikeHome(folder);
 }
 
@@ -75,11 +78,13 @@ QString SaverLinkPath(const QString &saver)
 {
     const QFileInfo info(saver);
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     QString stem = sanitized(info.completeBaseName()).left(40);
     if (stem.isEmpty() || stem.startsWith(QLatin1Char('.'))) stem.prepend(QStringLiteral("saver"));
     const QString suffix = sanitized(info.suffix()).left(8);
-    return SaversFolder() + QLatin1Char('/') + stem + QLatin1Char('-') + hash + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return SaversFolder() + QLatin1Char('/') + stem + QLatin1Char('-') + hash +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 bool MakeSaverLink(const QString &saver, const QString &link)
@@ -90,7 +95,8 @@ bool MakeSaverLink(const QString &saver, const QString &link)
     makeFolder(folder);
     struct stat st {};
     if (::lstat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error(QStringLiteral("%1 is no folder; the screensaver's link cannot go there").arg(folder).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 is no folder; the screensaver's link cannot go there").arg(folder).toStdString());
     // Made under another name and renamed over the old link, so it never dangles.
     const QString temporary = link + QStringLiteral(".new");
     ::unlink(native(temporary).constData());

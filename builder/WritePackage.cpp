@@ -58,10 +58,8 @@ QString PackageLimitProblem(const QStringList &sources, const PackageSettings &s
     if (sources.size() + music > package::MaxPieces)
         return QStringLiteral("Demasiados archivos: como máximo %1 entre imágenes y sonidos.").arg(package::MaxPieces);
     qint64 copied = 0;
-    for (const QString &f : pictures ? s.musicFiles : sources)
-        copied += QFileInfo(f).size();
-    if (copied > MaxStored)
-        return QStringLiteral("Los archivos suman 2 GB o más; el protector no puede guardarlos.");
+    for (const QString &f : pictures ? s.musicFiles : sources) copied += QFileInfo(f).size();
+    if (copied > MaxStored) return QStringLiteral("Los archivos suman 2 GB o más; el protector no puede guardarlos.");
     return {};
 }
 
@@ -116,7 +114,8 @@ public:
     PreparationPool(const QStringList &sources, const PackageSettings &settings, const std::atomic<bool> *cancel)
         : m_sources(sources), m_settings(settings), m_cancel(cancel), m_results(std::size_t(sources.size()))
     {
-        const int threads = std::clamp(QThread::idealThreadCount(), 1, std::min<int>(MaxPreparationThreads, int(sources.size())));
+        const int threads =
+            std::clamp(QThread::idealThreadCount(), 1, std::min<int>(MaxPreparationThreads, int(sources.size())));
         m_ahead = 2 * threads;
         for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { work(); });
     }
@@ -153,7 +152,8 @@ private:
             int k;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || (m_next < int(m_results.size()) && m_next <= m_taken + m_ahead); });
+                m_changed.wait(
+                    lock, [&] { return m_stop || (m_next < int(m_results.size()) && m_next <= m_taken + m_ahead); });
                 if (m_stop) return;
                 k = m_next++;
                 if (m_cancel && m_cancel->load()) {
@@ -262,6 +262,7 @@ BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceLi
         return BuildOutcome::fail(Failure::RuntimeNotWritten, outputPath, out.errorString());
     BuildOutcome outcome = WritePackage(out, sourceList, settings, progress);
     out.close();
-    if (outcome && out.error() != QFileDevice::NoError) return WriteFailure(Failure::WriteFailed, out, outputPath, errno);
+    if (outcome && out.error() != QFileDevice::NoError)
+        return WriteFailure(Failure::WriteFailed, out, outputPath, errno);
     return outcome;
 }

@@ -19,12 +19,12 @@ using package::SaverType;
 // What the writer takes from the project besides the output path and the source list.
 struct PackageSettings {
     SaverType saverType = SaverType::Pictures;
-    QStringList musicFiles;   // in playing order (pictures only)
+    QStringList musicFiles;                           // in playing order (pictures only)
     int quitRule = int(package::QuitRule::MouseMove); // QuitMode 1..5
-    int delaySeconds = 5;     // interval between pictures
-    QList<int> enabledEffects; // effect numbers
-    MaskOption mask;          // the hidden mask option of picture preparation
-    QSize screen;             // W x H of the prepared pictures
+    int delaySeconds = 5;                             // interval between pictures
+    QList<int> enabledEffects;                        // effect numbers
+    MaskOption mask;                                  // the hidden mask option of picture preparation
+    QSize screen;                                     // W x H of the prepared pictures
 };
 
 // Called before picture k (0-based) of n is stored, in order, on the thread that writes
@@ -45,5 +45,5 @@ QString PackageLimitProblem(const QStringList &sourceList, const PackageSettings
 BuildOutcome WritePackage(QFileDevice &out, const QStringList &sourceList, const PackageSettings &settings,
                           const PackageProgress &progress = {}, const std::atomic<bool> *cancel = nullptr);
 // The same on the file at outputPath, which must exist; it is appended to and closed.
-BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceList,
-                          const PackageSettings &settings, const PackageProgress &progress = {});
+BuildOutcome WritePackage(const QString &outputPath, const QStringList &sourceList, const PackageSettings &settings,
+                          const PackageProgress &progress = {});

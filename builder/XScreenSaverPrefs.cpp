@@ -41,7 +41,10 @@ QString unescape(const QString &s)
             continue;
         }
         const QChar c = s[++i];
-        out += c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('r') ? QChar('\r') : c == QLatin1Char('t') ? QChar('\t') : c;
+        out += c == QLatin1Char('n')   ? QChar('\n')
+               : c == QLatin1Char('r') ? QChar('\r')
+               : c == QLatin1Char('t') ? QChar('\t')
+                                       : c;
     }
     return out;
 }
@@ -51,12 +54,16 @@ QString entryLine(const QString &label, const QString &program, bool more)
     QString l = label;
     l.replace(QLatin1Char('"'), QLatin1Char('\''));
     l.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); // or "\n" in a name would split the entry
-    return enc(QStringLiteral("\t\t\t\t\"%1\"  %2\t\t\t    %3").arg(l, XScreenSaverPrefs::command(program), more ? QStringLiteral("\\n\\") : separator));
+    return enc(QStringLiteral("\t\t\t\t\"%1\"  %2\t\t\t    %3")
+                   .arg(l, XScreenSaverPrefs::command(program), more ? QStringLiteral("\\n\\") : separator));
 }
 
 } // namespace
 
-XScreenSaverPrefs::XScreenSaverPrefs(const QByteArray &bytes) : m_lines(QString::fromLatin1(bytes).split(QLatin1Char('\n'))) {}
+XScreenSaverPrefs::XScreenSaverPrefs(const QByteArray &bytes)
+    : m_lines(QString::fromLatin1(bytes).split(QLatin1Char('\n')))
+{
+}
 
 QByteArray XScreenSaverPrefs::bytes() const { return m_lines.join(QLatin1Char('\n')).toLatin1(); }
 
@@ -64,8 +71,7 @@ QString XScreenSaverPrefs::defaults(const QString &appDefaultsFile)
 {
     QString out = QStringLiteral("# XScreenSaver Preferences File\n# Made by NUVIRA from the daemon's defaults.\n\n");
     QFile f(appDefaultsFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return out + QStringLiteral("mode:\t\trandom\nprograms:\t\\\n\n");
+    if (!f.open(QIODevice::ReadOnly)) return out + QStringLiteral("mode:\t\trandom\nprograms:\t\\\n\n");
     // The global settings ("*name: value", no class or instance in the name), with their
     // continuation lines, without the leading '*'.
     static const QRegularExpression setting(QStringLiteral("^\\*[A-Za-z0-9_]+\\s*:"));
@@ -160,8 +166,10 @@ void XScreenSaverPrefs::setValue(const QString &name, const QString &value)
     }
     // A new line at the end, before the final line break.
     const QString line = name + QStringLiteral(":\t") + value;
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.insert(m_lines.size() - 1, line);
-    else m_lines << line;
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+        m_lines.insert(m_lines.size() - 1, line);
+    else
+        m_lines << line;
 }
 
 std::optional<QString> XScreenSaverPrefs::resource(const QString &name) const
@@ -219,7 +227,8 @@ QString XScreenSaverPrefs::command(const QString &program)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.,:@%+=-]+$"));
     QString p = program;
-    if (!plain.match(p).hasMatch()) p = QLatin1Char('\'') + p.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    if (!plain.match(p).hasMatch())
+        p = QLatin1Char('\'') + p.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
     // A backslash is the resource file's escape character.
     p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return p + QStringLiteral(" --root");
@@ -287,7 +296,8 @@ QStringList XScreenSaverPrefs::install(const QString &program, const QString &la
     // What the daemon will run is what we say: the selected entry reads back as ours.
     const QList<Entry> list = programs();
     const int selected = dec(resource(QStringLiteral("selected")).value_or(QStringLiteral("-1"))).toInt();
-    if (selected != index || index >= list.size() || !list[index].enabled || list[index].command != unescape(command(program))) {
+    if (selected != index || index >= list.size() || !list[index].enabled ||
+        list[index].command != unescape(command(program))) {
         m_lines = saved;
         throw std::runtime_error("its programs list does not read back with the new entry selected; left as it was");
     }
@@ -342,8 +352,10 @@ QStringList editPrefs(bool install, const QString &program)
             if (!old) changes << QStringLiteral("created from the daemon's defaults");
             XScreenSaverPrefs prefs(old ? *old : XScreenSaverPrefs::defaults().toUtf8());
             try {
-                changes << (install ? prefs.install(link, QStringLiteral("NUVIRA ") + QFileInfo(program).completeBaseName(), {program})
-                                    : prefs.uninstall(link, {program}));
+                changes << (install
+                                ? prefs.install(link, QStringLiteral("NUVIRA ") + QFileInfo(program).completeBaseName(),
+                                                {program})
+                                : prefs.uninstall(link, {program}));
             } catch (const std::runtime_error &e) {
                 throw std::runtime_error(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
             }

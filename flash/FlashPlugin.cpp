@@ -39,7 +39,8 @@ namespace {
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
 public:
     LocalOnly(const QString &componentDir, const QStringList &fonts) : files(componentDir, fonts) {}
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
         if (!files.allows(info.requestUrl())) info.block(true);
     }
     LocalFiles files;
@@ -49,7 +50,8 @@ public:
 // OpenGL's driver is not loaded (Mesa's software one alone is some 20 MiB). It goes at
 // the start of the application's destructor, after the web engine's own clean-up
 // (registered later, so run earlier).
-void shareOpenGL(bool start) {
+void shareOpenGL(bool start)
+{
     if (qt_gl_global_share_context()) return;
     auto *context = new QOpenGLContext;
     if (start) context->create();
@@ -61,13 +63,15 @@ void shareOpenGL(bool start) {
 }
 
 // A GPU may draw here: the kernel offers a render node (or NVIDIA's device).
-bool gpuDevice() {
+bool gpuDevice()
+{
     return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty() ||
            QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
 }
 
 // The GL_RENDERER of Qt's share context, empty without OpenGL.
-QString openGLRenderer() {
+QString openGLRenderer()
+{
     QOpenGLContext *context = qt_gl_global_share_context();
     if (!context || !context->isValid()) return {};
     QOffscreenSurface surface;
@@ -89,12 +93,14 @@ QString openGLRenderer() {
 // that starts a session of its own.
 class FlashSession : public QObject {
 public:
-    static FlashSession &current(const QString &componentDir, RuffleView::Drawing drawing) {
+    static FlashSession &current(const QString &componentDir, RuffleView::Drawing drawing)
+    {
         if (!s_current) s_current = new FlashSession(componentDir, drawing);
         return *s_current;
     }
 
-    RuffleView *create(QWidget *parent, const QString &componentDir) {
+    RuffleView *create(QWidget *parent, const QString &componentDir)
+    {
         m_views.removeAll(nullptr);
         auto *view = new RuffleView(parent, m_profile.get(), componentDir, m_fonts, m_drawing);
         // Each renderer's page may read the movie it shows now, and no other.
@@ -104,7 +110,8 @@ public:
         return view;
     }
 
-    ~FlashSession() override {
+    ~FlashSession() override
+    {
         for (const QPointer<RuffleView> &view : std::as_const(m_views)) delete view.data();
         m_profile->setUrlRequestInterceptor(nullptr);
         m_profile.reset();
@@ -114,7 +121,8 @@ public:
 private:
     FlashSession(const QString &componentDir, RuffleView::Drawing drawing)
         : m_drawing(drawing), m_fonts(RuffleView::deviceFonts()), m_filter(componentDir, fontFiles(m_fonts)),
-          m_profile(std::make_unique<QWebEngineProfile>()) {
+          m_profile(std::make_unique<QWebEngineProfile>())
+    {
         // No storage name: off the record, nothing kept on disk.
         m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -128,7 +136,8 @@ private:
     }
 
     static inline FlashSession *s_current = nullptr;
-    static QStringList fontFiles(const QList<RuffleView::DeviceFont> &fonts) {
+    static QStringList fontFiles(const QList<RuffleView::DeviceFont> &fonts)
+    {
         QStringList files;
         for (const RuffleView::DeviceFont &font : fonts) files << font.file;
         return files;
@@ -148,7 +157,8 @@ class FlashPlugin : public QObject, public FlashRendererFactory {
     Q_PLUGIN_METADATA(IID FlashRendererFactory_iid)
     Q_INTERFACES(FlashRendererFactory)
 public:
-    FlashPlugin() {
+    FlashPlugin()
+    {
         // OpenGL is started where a GPU may draw (it may still be a software one, as under
         // Xvfb), or where WebGL is asked for.
         const QString asked = qEnvironmentVariable("NUVIRA_FLASH_RENDERER");
@@ -179,7 +189,8 @@ public:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
 
-    FlashRenderer *create(QWidget *parent, const QString &componentDir) override {
+    FlashRenderer *create(QWidget *parent, const QString &componentDir) override
+    {
         return FlashSession::current(componentDir, m_drawing).create(parent, componentDir);
     }
 

@@ -4,14 +4,16 @@
 #include <QMutexLocker>
 #include <QUrl>
 
-LocalFiles::LocalFiles(const QString &componentDir, const QStringList &fonts) {
+LocalFiles::LocalFiles(const QString &componentDir, const QStringList &fonts)
+{
     const QString dir = QFileInfo(componentDir).canonicalFilePath();
     if (!dir.isEmpty()) m_componentDir = dir + u'/';
     for (const QString &font : fonts)
         if (const QString f = QFileInfo(font).canonicalFilePath(); !f.isEmpty()) m_fonts << f;
 }
 
-void LocalFiles::setMovie(const void *owner, const QString &path) {
+void LocalFiles::setMovie(const void *owner, const QString &path)
+{
     const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
     QMutexLocker lock(&m_mutex);
     if (canonical.isEmpty())
@@ -20,9 +22,9 @@ void LocalFiles::setMovie(const void *owner, const QString &path) {
         m_movies.insert(owner, canonical);
 }
 
-bool LocalFiles::allows(const QUrl &url) const {
-    if (!url.isLocalFile())
-        return url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
+bool LocalFiles::allows(const QUrl &url) const
+{
+    if (!url.isLocalFile()) return url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
     const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath(); // empty when missing
     if (path.isEmpty()) return false;
     if (!m_componentDir.isEmpty() && path.startsWith(m_componentDir)) return true;

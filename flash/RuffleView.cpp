@@ -18,14 +18,17 @@ namespace {
 class RufflePage : public QWebEnginePage {
 public:
     RufflePage(QWebEngineProfile *profile, RuffleView *view, QUrl pageUrl)
-        : QWebEnginePage(profile, view), m_view(view), m_pageUrl(std::move(pageUrl)) {}
+        : QWebEnginePage(profile, view), m_view(view), m_pageUrl(std::move(pageUrl))
+    {
+    }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
         return isMainFrame && url == m_pageUrl;
     }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
-                                  const QString &) override {
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int, const QString &) override
+    {
         if (message.startsWith(QLatin1String("nuvira:"))) m_view->pageSaid(message);
     }
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
@@ -35,7 +38,8 @@ private:
     QUrl m_pageUrl;
 };
 
-QString jsString(const QString &s) {
+QString jsString(const QString &s)
+{
     QString out = QStringLiteral("\"");
     for (const QChar c : s) {
         if (c == u'"' || c == u'\\') out += u'\\';
@@ -49,7 +53,8 @@ QString jsString(const QString &s) {
 
 } // namespace
 
-QList<RuffleView::DeviceFont> RuffleView::deviceFonts() {
+QList<RuffleView::DeviceFont> RuffleView::deviceFonts()
+{
     const QString dir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
     const DeviceFont fonts[] = {{"sans", "DejaVu Sans", dir + "DejaVuSans.ttf"},
                                 {"serif", "DejaVu Serif", dir + "DejaVuSerif.ttf"},
@@ -60,7 +65,8 @@ QList<RuffleView::DeviceFont> RuffleView::deviceFonts() {
     return found;
 }
 
-RuffleView::Drawing RuffleView::chooseDrawing(const QString &glRenderer, const QString &asked) {
+RuffleView::Drawing RuffleView::chooseDrawing(const QString &glRenderer, const QString &asked)
+{
     if (asked == QLatin1String("canvas")) return Drawing::Canvas;
     if (asked == QLatin1String("webgl")) return Drawing::WebGL;
     if (!asked.isEmpty())
@@ -75,16 +81,17 @@ RuffleView::Drawing RuffleView::chooseDrawing(const QString &glRenderer, const Q
 
 RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
                        const QList<DeviceFont> &fonts, Drawing drawing)
-    : QWebEngineView(parent),
-      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html")))) {
+    : QWebEngineView(parent), m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html"))))
+{
     QStringList entries;
     for (const DeviceFont &font : fonts)
         entries << QStringLiteral("[%1, %2, %3]")
                        .arg(jsString(font.device), jsString(font.family),
                             jsString(QUrl::fromLocalFile(font.file).toString(QUrl::FullyEncoded)));
-    m_setupCall = QStringLiteral("nuviraSetup(%1, [%2])")
-                      .arg(jsString(drawing == Drawing::WebGL ? QStringLiteral("wgpu-webgl") : QStringLiteral("canvas")),
-                           entries.join(u','));
+    m_setupCall =
+        QStringLiteral("nuviraSetup(%1, [%2])")
+            .arg(jsString(drawing == Drawing::WebGL ? QStringLiteral("wgpu-webgl") : QStringLiteral("canvas")),
+                 entries.join(u','));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -121,13 +128,15 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
     m_watch.start();
 }
 
-int RuffleView::rendererBudgetMib() {
+int RuffleView::rendererBudgetMib()
+{
     bool ok = false;
     const int mib = qEnvironmentVariableIntValue("NUVIRA_FLASH_RENDERER_MIB", &ok);
     return ok && mib > 0 ? mib : 1024;
 }
 
-qint64 RuffleView::rendererMib() const {
+qint64 RuffleView::rendererMib() const
+{
     const qint64 pid = page()->renderProcessPid();
     if (pid <= 0) return -1;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -137,7 +146,8 @@ qint64 RuffleView::rendererMib() const {
     return -1;
 }
 
-void RuffleView::watchRenderer() {
+void RuffleView::watchRenderer()
+{
     // Also after the movie failed: the memory it took stays with the process.
     const qint64 mib = rendererMib();
     const int budget = rendererBudgetMib();
@@ -148,19 +158,22 @@ void RuffleView::watchRenderer() {
     ::kill(static_cast<pid_t>(page()->renderProcessPid()), SIGKILL);
 }
 
-void RuffleView::openPage() {
+void RuffleView::openPage()
+{
     m_ready = false;
     page()->load(m_pageUrl);
 }
 
-void RuffleView::pageLoaded(bool ok) {
+void RuffleView::pageLoaded(bool ok)
+{
     if (!ok) return;
     m_ready = true;
     page()->runJavaScript(m_setupCall);
     if (!m_pending.isEmpty()) run(std::exchange(m_pending, QString()));
 }
 
-void RuffleView::run(const QString &script) {
+void RuffleView::run(const QString &script)
+{
     if (!m_ready) {
         m_pending = script;
         return;
@@ -170,7 +183,8 @@ void RuffleView::run(const QString &script) {
 
 void RuffleView::setEvents(Events events) { m_events = std::move(events); }
 
-void RuffleView::load(const QString &path, const QColor &stage) {
+void RuffleView::load(const QString &path, const QColor &stage)
+{
     // What Ruffle's movies leave behind in the page's memory is given back by a fresh
     // page, between two movies, once the renderer holds 5/8 of its budget (640 MiB).
     if (m_ready && rendererMib() > rendererBudgetMib() * 5 / 8) openPage();
@@ -179,22 +193,24 @@ void RuffleView::load(const QString &path, const QColor &stage) {
     if (m_allowMovie) m_allowMovie(path);
     run(QStringLiteral("nuviraLoad(%1, %2, %3)")
             .arg(m_seq)
-            .arg(jsString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)),
-                 jsString(stage.name())));
+            .arg(jsString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)), jsString(stage.name())));
 }
 
-void RuffleView::clear() {
+void RuffleView::clear()
+{
     ++m_seq;
     m_showing = false;
     if (m_allowMovie) m_allowMovie({});
     run(QStringLiteral("nuviraClear()"));
 }
 
-void RuffleView::click(const QPoint &pos) {
+void RuffleView::click(const QPoint &pos)
+{
     if (m_ready) page()->runJavaScript(QStringLiteral("nuviraClick(%1, %2)").arg(pos.x()).arg(pos.y()));
 }
 
-void RuffleView::pageSaid(const QString &line) {
+void RuffleView::pageSaid(const QString &line)
+{
     const QStringList words = line.split(u' ');
     if (words.size() < 2 || words[1].toInt() != m_seq || !m_showing) return;
     if (words[0] == QLatin1String("nuvira:started") && words.size() == 4) {

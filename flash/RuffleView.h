@@ -29,8 +29,8 @@ public:
     // glRenderer: the GL_RENDERER string of the machine's OpenGL, empty without OpenGL.
     static Drawing chooseDrawing(const QString &glRenderer, const QString &asked);
 
-    RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
-               const QList<DeviceFont> &fonts, Drawing drawing);
+    RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir, const QList<DeviceFont> &fonts,
+               Drawing drawing);
     // The files of Debian's fonts-dejavu-core found here; without them Ruffle draws all
     // device text with its own sans-serif font.
     static QList<DeviceFont> deviceFonts();
@@ -65,9 +65,9 @@ private:
     std::function<void(const QString &)> m_allowMovie;
     Events m_events;
     bool m_ready = false;
-    QString m_pending;  // the call waiting for the page
-    QString m_setupCall; // hands the device fonts and the renderer to each page that loads
-    int m_seq = 0;      // counts the loads; events of older ones are dropped
+    QString m_pending;      // the call waiting for the page
+    QString m_setupCall;    // hands the device fonts and the renderer to each page that loads
+    int m_seq = 0;          // counts the loads; events of older ones are dropped
     bool m_showing = false; // a movie is loading or playing
     QTimer m_watch;         // looks at the renderer's memory
 };

@@ -25,8 +25,8 @@ enum class Packing { None, Zlib, Lzma };
 // claims: LZMA's dictionary is held to what the reader can ever inflate.
 class MovieBody {
 public:
-    MovieBody(QFile &file, Packing packing, quint64 declared)
-        : m_file(file), m_packing(packing), m_left(declared) {
+    MovieBody(QFile &file, Packing packing, quint64 declared) : m_file(file), m_packing(packing), m_left(declared)
+    {
         if (m_packing == Packing::Zlib) {
             std::memset(&m_zs, 0, sizeof m_zs);
             m_zinit = inflateInit(&m_zs) == Z_OK;
@@ -35,7 +35,8 @@ public:
             m_ok = startLzma(declared);
         }
     }
-    ~MovieBody() {
+    ~MovieBody()
+    {
         if (m_zinit) inflateEnd(&m_zs);
         lzma_end(&m_xs);
     }
@@ -45,7 +46,8 @@ public:
     bool broken() const { return m_packing != Packing::None && !m_ok; }
 
     // Reads up to n bytes into out (nullptr discards them); returns how many came.
-    quint64 read(unsigned char *out, quint64 n) {
+    quint64 read(unsigned char *out, quint64 n)
+    {
         n = std::min(n, m_left);
         quint64 done = 0;
         unsigned char scratch[16384];
@@ -63,12 +65,12 @@ public:
     }
 
 private:
-    bool startLzma(quint64 declared) {
+    bool startLzma(quint64 declared)
+    {
         unsigned char head[4 + LzmaProperties]; // packed length (unused), properties
         if (m_file.read(reinterpret_cast<char *>(head), sizeof head) != qint64(sizeof head)) return false;
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-        if (lzma_properties_decode(&filters[0], nullptr, head + 4, LzmaProperties) != LZMA_OK)
-            return false;
+        if (lzma_properties_decode(&filters[0], nullptr, head + 4, LzmaProperties) != LZMA_OK) return false;
         // Matches reach back at most as far as what was inflated, so a dictionary the
         // size of what is read does: a claim of gigabytes costs no more.
         auto *options = static_cast<lzma_options_lzma *>(filters[0].options);
@@ -78,12 +80,14 @@ private:
         free(filters[0].options);
         return ok;
     }
-    quint64 fileSome(unsigned char *dst, quint64 n) {
+    quint64 fileSome(unsigned char *dst, quint64 n)
+    {
         const qint64 got = m_file.read(reinterpret_cast<char *>(dst), static_cast<qint64>(n));
         return got > 0 ? static_cast<quint64>(got) : 0;
     }
     // Refills the input of a stream from the file; false at its end.
-    bool refill(const unsigned char *&next, size_t &avail) {
+    bool refill(const unsigned char *&next, size_t &avail)
+    {
         if (avail > 0) return true;
         const qint64 got = m_file.read(m_in, sizeof m_in);
         if (got <= 0) return false;
@@ -91,7 +95,8 @@ private:
         avail = static_cast<size_t>(got);
         return true;
     }
-    quint64 inflateSome(unsigned char *dst, quint64 n) {
+    quint64 inflateSome(unsigned char *dst, quint64 n)
+    {
         if (!m_ok || m_end) return 0;
         m_zs.next_out = dst;
         m_zs.avail_out = static_cast<uInt>(n);
@@ -113,7 +118,8 @@ private:
         }
         return n - m_zs.avail_out;
     }
-    quint64 unpackSome(unsigned char *dst, quint64 n) {
+    quint64 unpackSome(unsigned char *dst, quint64 n)
+    {
         if (!m_ok || m_end) return 0;
         m_xs.next_out = dst;
         m_xs.avail_out = static_cast<size_t>(n);
@@ -146,14 +152,15 @@ private:
 class BitReader {
 public:
     BitReader(const unsigned char *p, int n) : m_p(p), m_bits(n * 8) {}
-    bool bits(int count, quint32 &v) {
+    bool bits(int count, quint32 &v)
+    {
         if (count < 0 || m_pos + count > m_bits) return false;
         v = 0;
-        for (int i = 0; i < count; ++i, ++m_pos)
-            v = (v << 1) | ((m_p[m_pos / 8] >> (7 - m_pos % 8)) & 1);
+        for (int i = 0; i < count; ++i, ++m_pos) v = (v << 1) | ((m_p[m_pos / 8] >> (7 - m_pos % 8)) & 1);
         return true;
     }
-    bool sbits(int count, qint32 &v) {
+    bool sbits(int count, qint32 &v)
+    {
         quint32 u;
         if (!bits(count, u)) return false;
         if (count > 0 && count < 32 && (u & (1u << (count - 1)))) u |= ~0u << count;
@@ -168,9 +175,7 @@ private:
     int m_pos = 0;
 };
 
-quint32 le32(const unsigned char *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24);
-}
+quint32 le32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24); }
 
 constexpr int TagEnd = 0;
 constexpr int TagShowFrame = 1;
@@ -178,7 +183,8 @@ constexpr int TagSetBackgroundColor = 9;
 
 } // namespace
 
-std::optional<FlashMovieInfo> readFlashMovie(const QString &path) {
+std::optional<FlashMovieInfo> readFlashMovie(const QString &path)
+{
     // Only regular files: a folder, a device or a pipe is no movie (and a pipe could
     // keep a read waiting for ever).
     if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;

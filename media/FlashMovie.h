@@ -11,10 +11,10 @@
 struct FlashMovieInfo {
     char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
     int version = 0;
-    quint32 fileLength = 0;   // uncompressed length the header declares
-    int stageWidth = 0;       // pixels (twips / 20)
+    quint32 fileLength = 0; // uncompressed length the header declares
+    int stageWidth = 0;     // pixels (twips / 20)
     int stageHeight = 0;
-    double frameRate = 0.0;   // frames per second (8.8 fixed point in the file)
+    double frameRate = 0.0; // frames per second (8.8 fixed point in the file)
     int frameCount = 0;
     QColor background = Qt::white; // SetBackgroundColor, white when the movie sets none
 };

@@ -67,8 +67,10 @@ double coveredPart(j_decompress_ptr cinfo)
         bool inScan = false;
         for (int i = 0; i < cinfo->comps_in_scan; ++i) inScan |= cinfo->cur_comp_info[i]->component_index == ci;
         double part;
-        if (inScan && cinfo->Ss == 0 && cinfo->Ah == 0) part = current; // its first DC pass is this scan
-        else part = cinfo->coef_bits[ci][0] >= 0 ? 1.0 : 0.0;         // had it before, or never
+        if (inScan && cinfo->Ss == 0 && cinfo->Ah == 0)
+            part = current; // its first DC pass is this scan
+        else
+            part = cinfo->coef_bits[ci][0] >= 0 ? 1.0 : 0.0; // had it before, or never
         covered = std::min(covered, part);
     }
     return covered;
@@ -126,8 +128,8 @@ qint64 decodingBytes(j_decompress_ptr cinfo, qint64 *pictureBytes)
     if (jpeg_has_multiple_scans(cinfo))
         for (int ci = 0; ci < cinfo->num_components; ++ci) {
             const jpeg_component_info &c = cinfo->comp_info[ci];
-            coefficients += roundUp(c.width_in_blocks, c.h_samp_factor) *
-                            roundUp(c.height_in_blocks, c.v_samp_factor) * qint64(sizeof(JBLOCK));
+            coefficients += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+                            qint64(sizeof(JBLOCK));
         }
     return *pictureBytes + coefficients;
 }
@@ -174,8 +176,7 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bo
     initErrors(err);
     cinfo.err = &err.pub;
     switch (setjmp(err.jump)) {
-    case 0:
-        break;
+    case 0: break;
     case EndedWhileReadingRows: {
         const JDIMENSION rowsRead = cinfo.output_scanline, height = cinfo.output_height;
         jpeg_destroy_decompress(&cinfo);
@@ -186,9 +187,7 @@ bool decodeInto(const unsigned char *data, unsigned long size, QSize atLeast, bo
         rows->repeatLastFrom(int(rowsRead));
         return true;
     }
-    default:
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+    default: jpeg_destroy_decompress(&cinfo); return false;
     }
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = onJpegProgress;
@@ -275,8 +274,7 @@ bool readSize(const unsigned char *data, unsigned long size, QSize *pictureSize,
     return true;
 }
 
-bool encodeFrom(const QImage &image, int quality, unsigned char **out, unsigned long *outSize,
-                JpegErrorManager &err)
+bool encodeFrom(const QImage &image, int quality, unsigned char **out, unsigned long *outSize, JpegErrorManager &err)
 {
     jpeg_compress_struct cinfo;
     initErrors(err);
@@ -291,7 +289,7 @@ bool encodeFrom(const QImage &image, int quality, unsigned char **out, unsigned 
     cinfo.image_height = JDIMENSION(image.height());
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);          // baseline, JFIF, YCbCr colour
+    jpeg_set_defaults(&cinfo); // baseline, JFIF, YCbCr colour
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {

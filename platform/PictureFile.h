@@ -48,8 +48,7 @@ public:
     virtual void rowDone(int y) = 0;
     virtual void repeatLastFrom(int y) = 0;
 };
-void DecodeJpegRows(const QByteArray &data, JpegRowSink &rows, QSize atLeast = {},
-                    JpegScales scales = JpegScales::Any);
+void DecodeJpegRows(const QByteArray &data, JpegRowSink &rows, QSize atLeast = {}, JpegScales scales = JpegScales::Any);
 // The picture size a JPEG's header declares, without decoding it.
 QSize JpegPictureSize(const QByteArray &data);
 // The whole file, read within the budget (one larger than the budget is refused).

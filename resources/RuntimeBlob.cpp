@@ -21,6 +21,6 @@ extern "C" const unsigned char nuvira_runtime_start[];
 extern "C" const unsigned char nuvira_runtime_end[];
 
 namespace {
-const bool registered = Resources::add("EXEFILE", "HEAD", nuvira_runtime_start,
-                                       std::size_t(nuvira_runtime_end - nuvira_runtime_start));
+const bool registered =
+    Resources::add("EXEFILE", "HEAD", nuvira_runtime_start, std::size_t(nuvira_runtime_end - nuvira_runtime_start));
 }

@@ -23,7 +23,9 @@ std::vector<double> channel(const QImage &img, int c)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            v[std::size_t(y) * std::size_t(img.width()) + std::size_t(x)] = c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+            v[std::size_t(y) * std::size_t(img.width()) + std::size_t(x)] = c == 0   ? qRed(p)
+                                                                            : c == 1 ? qGreen(p)
+                                                                                     : qBlue(p);
         }
     return v;
 }
@@ -73,7 +75,8 @@ int prepare(const char *source, const char *screen, const char *out)
     const QStringList wh = QString::fromLatin1(screen).split('x');
     if (wh.size() != 2) return 2;
     try {
-        const QByteArray jpeg = PreparePicture(QString::fromLocal8Bit(source), QSize(wh[0].toInt(), wh[1].toInt()), MaskOption{});
+        const QByteArray jpeg =
+            PreparePicture(QString::fromLocal8Bit(source), QSize(wh[0].toInt(), wh[1].toInt()), MaskOption{});
         QFile f(QString::fromLocal8Bit(out));
         return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size() ? 0 : 1;
     } catch (const std::exception &e) {

@@ -14,19 +14,22 @@
 namespace {
 
 // A movie whose frames carry `bytes` of half-compressible payload in one big tag.
-QString writeMovie(const QTemporaryDir &dir, bool compressed, qsizetype bytes) {
+QString writeMovie(const QTemporaryDir &dir, bool compressed, qsizetype bytes)
+{
     QByteArray payload(bytes, '\0');
     std::mt19937 rng(7);
     for (qsizetype i = 0; i < bytes; i += 2) payload[i] = char(rng());
     testmedia::SwfMovie movie;
     movie.signature = compressed ? "CWS" : "FWS";
-    movie.tagsBeforeFrame = testmedia::SwfBackground(255, 0, 0) + testmedia::SwfTag(87, payload, true); // DefineBinaryData
+    movie.tagsBeforeFrame =
+        testmedia::SwfBackground(255, 0, 0) + testmedia::SwfTag(87, payload, true); // DefineBinaryData
     const QString path = dir.filePath(compressed ? "c.swf" : "f.swf");
     testmedia::WriteFile(path, testmedia::Swf(movie));
     return path;
 }
 
-void readMovie(benchmark::State &state, bool compressed) {
+void readMovie(benchmark::State &state, bool compressed)
+{
     QTemporaryDir dir;
     const qsizetype bytes = state.range(0) * 1024 * 1024;
     const QString path = writeMovie(dir, compressed, bytes);
@@ -45,7 +48,8 @@ BENCHMARK(BM_ReadCompressedMovie)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond
 // "CWS" declaring the largest length played (256 MB) and a zlib stream of that many
 // zeros (256 KB) for its body: a stage rectangle of zeros, frame count 0, End tags.
 // Reading its header once inflated all 256 MB.
-QString writeBomb(const QTemporaryDir &dir) {
+QString writeBomb(const QTemporaryDir &dir)
+{
     QByteArray out = "CWS\x0a" + testmedia::Le32(FlashMaxMovieBytes);
     z_stream zs{};
     deflateInit(&zs, 1);
@@ -69,7 +73,8 @@ QString writeBomb(const QTemporaryDir &dir) {
     return path;
 }
 
-void BM_ReadCompressedBomb(benchmark::State &state) {
+void BM_ReadCompressedBomb(benchmark::State &state)
+{
     static QTemporaryDir dir;
     static const QString path = writeBomb(dir);
     for (auto _ : state) {
@@ -80,14 +85,14 @@ void BM_ReadCompressedBomb(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadCompressedBomb)->Unit(benchmark::kMillisecond);
 
-void BM_MidiLength(benchmark::State &state) {
+void BM_MidiLength(benchmark::State &state)
+{
     // One track of note on / note off pairs, running status, 10 000 events.
     QByteArray track;
     track += QByteArray("\x00\x90\x3C\x40", 4);
     for (int i = 0; i < 5000; ++i) track += QByteArray("\x60\x3C\x00\x00\x3C\x40", 6);
     track += QByteArray("\x00\xFF\x2F\x00", 4);
-    QByteArray file = QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" +
-                      testmedia::Le32(0) + track;
+    QByteArray file = QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" + testmedia::Le32(0) + track;
     const quint32 n = quint32(track.size());
     file[18] = char(n >> 24);
     file[19] = char(n >> 16);

@@ -13,10 +13,11 @@ TEST(OutputPath, NameOrFirstSourceThenTheChosenExtension)
         int kind;
         const char *expected;
     };
-    for (const Case c : {Case{"Playa", "/f/a.jpg", 0, "/out/Playa.scr"}, Case{"mi.salvador", "/f/a.jpg", 0, "/out/mi.salvador.scr"},
-                         Case{"Playa", "/f/a.jpg", 1, "/out/Playa.exe"}, Case{"", "/fotos/beach.jpg", 1, "/out/beach.exe"},
-                         Case{"", "/fotos/beach.jpg", 0, "/out/beach.scr"}, Case{"", "/fotos/noext", 0, "/out/noext.scr"},
-                         Case{"", "/fotos/a.b.c.gif", 1, "/out/a.b.c.exe"}}) {
+    for (const Case c :
+         {Case{"Playa", "/f/a.jpg", 0, "/out/Playa.scr"}, Case{"mi.salvador", "/f/a.jpg", 0, "/out/mi.salvador.scr"},
+          Case{"Playa", "/f/a.jpg", 1, "/out/Playa.exe"}, Case{"", "/fotos/beach.jpg", 1, "/out/beach.exe"},
+          Case{"", "/fotos/beach.jpg", 0, "/out/beach.scr"}, Case{"", "/fotos/noext", 0, "/out/noext.scr"},
+          Case{"", "/fotos/a.b.c.gif", 1, "/out/a.b.c.exe"}}) {
         EXPECT_EQ(OutputPath("/out/", c.name, c.first, c.kind), QString(c.expected)) << c.name << " " << c.first;
     }
     EXPECT_EQ(ReplaceExtension("/a.b/file", ".scr"), QString("/a.b/file.scr"));

@@ -32,7 +32,10 @@ protected:
         r.output = target;
         return r;
     }
-    QStringList folder() const { return QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList folder() const
+    {
+        return QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 };
 
 } // namespace
@@ -69,16 +72,18 @@ TEST_F(BuildSaverTest, AFailedRebuildKeepsTheEarlierSaver)
     };
     BuildRequest noEffects = request({a});
     noEffects.settings.enabledEffects.clear();
-    for (const Case &c : {Case{"corrupt picture", request({a, src.filePath("broken.jpg")}), F::BadPicture},
-                          Case{"unsupported picture", request({a, src.filePath("pic.png")}), F::UnsupportedPicture},
-                          Case{"too many files", request(many), F::BeyondLimits},
-                          Case{"no effects", noEffects, F::NoEffects},
-                          Case{"nothing to build", request({}), F::NoSources},
-                          Case{"control characters in the path", [&] {
-                                   BuildRequest r = request({a});
-                                   r.output = out.filePath("Playa\nselected: 0.scr");
-                                   return r;
-                               }(), F::BadOutputPath}}) {
+    for (const Case &c :
+         {Case{"corrupt picture", request({a, src.filePath("broken.jpg")}), F::BadPicture},
+          Case{"unsupported picture", request({a, src.filePath("pic.png")}), F::UnsupportedPicture},
+          Case{"too many files", request(many), F::BeyondLimits}, Case{"no effects", noEffects, F::NoEffects},
+          Case{"nothing to build", request({}), F::NoSources},
+          Case{"control characters in the path",
+               [&] {
+                   BuildRequest r = request({a});
+                   r.output = out.filePath("Playa\nselected: 0.scr");
+                   return r;
+               }(),
+               F::BadOutputPath}}) {
         SCOPED_TRACE(c.what);
         const BuildOutcome outcome = BuildSaver(c.request);
         EXPECT_EQ(outcome.failure, c.failure);
@@ -92,10 +97,13 @@ TEST_F(BuildSaverTest, ACancelledBuildStopsBetweenPicturesAndLeavesNothing)
     const QString a = writeJpeg(src, "a.jpg", flatImage(100, 80, Qt::red));
     std::atomic<bool> cancel{false};
     int prepared = 0;
-    const BuildOutcome outcome = BuildSaver(request({a, a, a}), [&](int k, int) {
-        prepared = k + 1;
-        if (k == 1) cancel = true;
-    }, &cancel);
+    const BuildOutcome outcome = BuildSaver(
+        request({a, a, a}),
+        [&](int k, int) {
+            prepared = k + 1;
+            if (k == 1) cancel = true;
+        },
+        &cancel);
     EXPECT_EQ(outcome.failure, BuildOutcome::Failure::Cancelled);
     EXPECT_EQ(prepared, 2) << "the third picture is never started";
     EXPECT_TRUE(folder().isEmpty());

@@ -35,9 +35,10 @@ TEST(FitToScreen, PlacesAndShrinksWithIntegerArithmetic)
         QRect drawn;
     };
     const QSize screen(1024, 768);
-    for (const Case c : {Case{1920, 1080, {0, 96, 1024, 576}}, Case{600, 1200, {320, 0, 384, 768}},
-                         Case{800, 600, {112, 84, 800, 600}}, Case{2048, 1536, {0, 0, 1024, 768}},
-                         Case{1024, 768, {0, 0, 1024, 768}}, Case{1025, 1, {}}, Case{1, 1000, {}}, Case{3, 1000, {511, 0, 2, 768}}}) {
+    for (const Case c :
+         {Case{1920, 1080, {0, 96, 1024, 576}}, Case{600, 1200, {320, 0, 384, 768}},
+          Case{800, 600, {112, 84, 800, 600}}, Case{2048, 1536, {0, 0, 1024, 768}}, Case{1024, 768, {0, 0, 1024, 768}},
+          Case{1025, 1, {}}, Case{1, 1000, {}}, Case{3, 1000, {511, 0, 2, 768}}}) {
         SCOPED_TRACE(QString("%1x%2").arg(c.w).arg(c.h).toStdString());
         QImage img = flatImage(c.w, c.h, Qt::white);
         FitToScreen(img, screen);
@@ -76,26 +77,27 @@ TEST(FitToScreen, ReductionGivesFinePatternsTheirMeanInsteadOfAliases)
         QSize source, screen;
     };
     const Case cases[] = {
-        {"checkerboard halved", 0, {400, 300}, {200, 150}},
-        {"checkerboard by 12", 0, {2400, 1800}, {200, 150}},
-        {"checkerboard by 7.3", 0, {1000, 730}, {137, 100}},
-        {"columns by 14", 1, {2800, 1000}, {200, 200}},
+        {"checkerboard halved", 0, {400, 300}, {200, 150}},  {"checkerboard by 12", 0, {2400, 1800}, {200, 150}},
+        {"checkerboard by 7.3", 0, {1000, 730}, {137, 100}}, {"columns by 14", 1, {2800, 1000}, {200, 200}},
         {"rows by 3.1", 2, {310, 620}, {300, 200}},
     };
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
     for (const Case &c : cases)
-        for (const auto &[a, b, mean] : {std::tuple{black, white, qRgb(128, 128, 128)}, std::tuple{red, blue, qRgb(128, 0, 128)}}) {
+        for (const auto &[a, b, mean] :
+             {std::tuple{black, white, qRgb(128, 128, 128)}, std::tuple{red, blue, qRgb(128, 0, 128)}}) {
             SCOPED_TRACE(std::string(c.what) + (a == black ? " black/white" : " red/blue"));
             QImage img = finePattern(c.source.width(), c.source.height(), c.kind, a, b);
             FitToScreen(img, c.screen);
             const QSize fitted = FittedSize(c.source, c.screen);
-            const QRect drawn(QPoint((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2), fitted);
+            const QRect drawn(
+                QPoint((c.screen.width() - fitted.width()) / 2, (c.screen.height() - fitted.height()) / 2), fitted);
             // Inside, the mean to rounding; in the two outermost pixels the Lanczos
             // window is cut by the picture's edge and the pattern's mean is off a little.
             int inside = 0, edge = 0;
             for (int y = drawn.top(); y <= drawn.bottom(); ++y)
                 for (int x = drawn.left(); x <= drawn.right(); ++x) {
-                    const bool nearEdge = std::min({x - drawn.left(), drawn.right() - x, y - drawn.top(), drawn.bottom() - y}) < 2;
+                    const bool nearEdge =
+                        std::min({x - drawn.left(), drawn.right() - x, y - drawn.top(), drawn.bottom() - y}) < 2;
                     int &worst = nearEdge ? edge : inside;
                     worst = std::max(worst, largestChannelDistance(img.pixel(x, y), mean));
                 }
@@ -117,7 +119,9 @@ std::vector<std::vector<double>> lanczosWeights(int in, int out)
         double sum = 0;
         for (int i = 0; i < in; ++i) {
             const double d = std::fabs((i + 0.5 - centre) / scale);
-            const double w = d < 1e-9 ? 1.0 : d >= 3 ? 0.0 : 3 * std::sin(M_PI * d) * std::sin(M_PI * d / 3) / (M_PI * M_PI * d * d);
+            const double w = d < 1e-9 ? 1.0
+                             : d >= 3 ? 0.0
+                                      : 3 * std::sin(M_PI * d) * std::sin(M_PI * d / 3) / (M_PI * M_PI * d * d);
             weights[std::size_t(x)][std::size_t(i)] = w;
             sum += w;
         }
@@ -134,7 +138,10 @@ QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
     struct Plane {
         int w, h;
         std::vector<double> v;
-        double &at(int x, int y, int c) { return v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(c)]; }
+        double &at(int x, int y, int c)
+        {
+            return v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(c)];
+        }
     };
     Plane p{src.width(), src.height(), std::vector<double>(std::size_t(src.width()) * std::size_t(src.height()) * 3)};
     for (int y = 0; y < p.h; ++y)
@@ -151,7 +158,8 @@ QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
                 for (int c = 0; c < 3; ++c) {
                     double v = 0;
                     const auto &wt = weights[std::size_t(across ? x : y)];
-                    for (std::size_t i = 0; i < wt.size(); ++i) v += wt[i] * (across ? in.at(int(i), y, c) : in.at(x, int(i), c));
+                    for (std::size_t i = 0; i < wt.size(); ++i)
+                        v += wt[i] * (across ? in.at(int(i), y, c) : in.at(x, int(i), c));
                     o.at(x, y, c) = std::clamp(v, 0.0, 255.0);
                 }
         return o;
@@ -161,7 +169,8 @@ QImage referenceReduction(const QImage &src, int w, int h, bool downFirst)
     QImage out(w, h, QImage::Format_RGB32);
     const auto byte = [](double v) { return int(std::lround(v)); };
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.setPixel(x, y, qRgb(byte(done.at(x, y, 0)), byte(done.at(x, y, 1)), byte(done.at(x, y, 2))));
+        for (int x = 0; x < w; ++x)
+            out.setPixel(x, y, qRgb(byte(done.at(x, y, 0)), byte(done.at(x, y, 1)), byte(done.at(x, y, 2))));
     return out;
 }
 
@@ -179,15 +188,20 @@ TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
         QSize source, screen;
     };
     const Case cases[] = {
-        {{37, 23}, {11, 11}},   {{13, 13}, {10, 10}},  {{7, 300}, {100, 100}}, {{1001, 9}, {401, 100}},
-        {{255, 130}, {97, 97}}, {{64, 48}, {63, 63}},  {{3, 40}, {10, 20}},
+        {{37, 23}, {11, 11}},   {{13, 13}, {10, 10}}, {{7, 300}, {100, 100}}, {{1001, 9}, {401, 100}},
+        {{255, 130}, {97, 97}}, {{64, 48}, {63, 63}}, {{3, 40}, {10, 20}},
     };
     std::uint32_t seed = 12345;
     const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
     for (const Case &c : cases)
         for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
-            SCOPED_TRACE(QString("%1x%2 to %3x%4, format %5").arg(c.source.width()).arg(c.source.height())
-                             .arg(c.screen.width()).arg(c.screen.height()).arg(int(format)).toStdString());
+            SCOPED_TRACE(QString("%1x%2 to %3x%4, format %5")
+                             .arg(c.source.width())
+                             .arg(c.source.height())
+                             .arg(c.screen.width())
+                             .arg(c.screen.height())
+                             .arg(int(format))
+                             .toStdString());
             QImage src(c.source, QImage::Format_RGB32);
             for (int y = 0; y < src.height(); ++y)
                 for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, qRgb(int(next()), int(next()), int(next())));
@@ -206,11 +220,14 @@ TEST(FitToScreen, ReductionIsTheLanczosFilterAtAnySize)
                 int worst = 0;
                 for (int y = 0; y < fitted.height(); ++y)
                     for (int x = 0; x < fitted.width(); ++x)
-                        worst = std::max(worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
+                        worst = std::max(
+                            worst, largestChannelDistance(img.pixel(at.x() + x, at.y() + y), expected.pixel(x, y)));
                 EXPECT_LE(worst, 2);
                 EXPECT_EQ(qAlpha(img.pixel(at)), 255);
-                if (widest.isNull()) widest = img;
-                else EXPECT_EQ(img, widest);
+                if (widest.isNull())
+                    widest = img;
+                else
+                    EXPECT_EQ(img, widest);
             }
         }
 }
@@ -245,11 +262,11 @@ TEST(PictureKind, ByTheLastFourCharacters)
         const char *name;
         PictureKind kind;
     };
-    for (const Case c : {Case{"a.jpg", PictureKind::Jpeg}, Case{"PHOTO.JPG", PictureKind::Jpeg},
-                         Case{"photo.jpeg", PictureKind::Jpeg}, Case{"x.JPEG", PictureKind::Jpeg},
-                         Case{"b.bmp", PictureKind::Bmp}, Case{"c.GIF", PictureKind::Gif},
-                         Case{"photo.png", PictureKind::Unsupported}, Case{"jpg", PictureKind::Unsupported},
-                         Case{"archive.jpg.txt", PictureKind::Unsupported}}) {
+    for (const Case c :
+         {Case{"a.jpg", PictureKind::Jpeg}, Case{"PHOTO.JPG", PictureKind::Jpeg}, Case{"photo.jpeg", PictureKind::Jpeg},
+          Case{"x.JPEG", PictureKind::Jpeg}, Case{"b.bmp", PictureKind::Bmp}, Case{"c.GIF", PictureKind::Gif},
+          Case{"photo.png", PictureKind::Unsupported}, Case{"jpg", PictureKind::Unsupported},
+          Case{"archive.jpg.txt", PictureKind::Unsupported}}) {
         EXPECT_EQ(PictureKindOf(c.name), c.kind) << c.name;
     }
 }
@@ -278,7 +295,8 @@ TEST(Jpeg, GreyscaleSourcesComeOutGrey)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("grey.jpg");
-    QProcess::execute("convert", {"-size", "16x16", "xc:rgb(90,90,90)", "-colorspace", "Gray", "-type", "Grayscale", path});
+    QProcess::execute("convert",
+                      {"-size", "16x16", "xc:rgb(90,90,90)", "-colorspace", "Gray", "-type", "Grayscale", path});
     const QByteArray data = readBytes(path);
     ASSERT_FALSE(data.isEmpty());
     const int sof = int(data.indexOf(QByteArray("\xFF\xC0", 2)));
@@ -342,11 +360,13 @@ TEST(PreparePicture, GivesAScreenSizedJpegWithTheMask)
 
     // With a black mask file the picture turns black; a missing mask file fails.
     writeJpeg(dir, "mask1.jpg", flatImage(10, 10, Qt::black));
-    const QImage masked = DecodeJpegData(PreparePicture(src, QSize(100, 100), MaskOption{true, "mask1.jpg", dir.path() + "/"}));
+    const QImage masked =
+        DecodeJpegData(PreparePicture(src, QSize(100, 100), MaskOption{true, "mask1.jpg", dir.path() + "/"}));
     EXPECT_LT(qRed(masked.pixel(50, 50)), 15);
     EXPECT_THROW(PreparePicture(src, QSize(100, 100), MaskOption{true, "nomask.jpg", dir.path() + "/"}), PictureError);
     // An unchecked box leaves the picture alone whatever the file.
-    const QImage plain = DecodeJpegData(PreparePicture(src, QSize(100, 100), MaskOption{false, "mask1.jpg", dir.path() + "/"}));
+    const QImage plain =
+        DecodeJpegData(PreparePicture(src, QSize(100, 100), MaskOption{false, "mask1.jpg", dir.path() + "/"}));
     EXPECT_GT(qRed(plain.pixel(50, 50)), 240);
 }
 
@@ -469,8 +489,10 @@ TEST(LoadSourcePicture, LargeAndSlightlyDamagedPicturesStillDecode)
     for (const Case c : {Case{"big.jpg", {12000, 8000}}, Case{"big.bmp", {6000, 6000}}}) {
         SCOPED_TRACE(c.name);
         const QImage big = flatImage(c.size.width(), c.size.height(), QColor(10, 200, 30));
-        if (QString(c.name).endsWith("jpg")) writeBytes(dir.filePath(c.name), EncodeJpeg(big, 50));
-        else ASSERT_TRUE(big.save(dir.filePath(c.name), "BMP"));
+        if (QString(c.name).endsWith("jpg"))
+            writeBytes(dir.filePath(c.name), EncodeJpeg(big, 50));
+        else
+            ASSERT_TRUE(big.save(dir.filePath(c.name), "BMP"));
         const QImage read = LoadSourcePicture(dir.filePath(c.name));
         EXPECT_EQ(read.size(), c.size);
         EXPECT_NEAR(qGreen(read.pixel(c.size.width() - 1, c.size.height() - 1)), 200, 3);
@@ -517,7 +539,8 @@ QImage detailedPicture(int w, int h)
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb(40 + x * 200 / w, int(140 + 90 * std::sin(x / 7.0) * std::sin(y / 5.0)), 40 + y * 200 / h));
+            img.setPixel(
+                x, y, qRgb(40 + x * 200 / w, int(140 + 90 * std::sin(x / 7.0) * std::sin(y / 5.0)), 40 + y * 200 / h));
     return img;
 }
 
@@ -564,7 +587,8 @@ TEST(PreparePicture, ReducedJpegsTakeTheirFittedPlaceWithTheirDetailAveraged)
         ASSERT_EQ(prepared.size(), screen);
         double total = 0;
         for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x) total += largestChannelDistance(prepared.pixel(x, y), expected.pixel(x, y));
+            for (int x = 0; x < screen.width(); ++x)
+                total += largestChannelDistance(prepared.pixel(x, y), expected.pixel(x, y));
         EXPECT_LT(total / (screen.width() * screen.height()), 8.0);
     }
 
@@ -578,7 +602,8 @@ TEST(PreparePicture, ReducedJpegsTakeTheirFittedPlaceWithTheirDetailAveraged)
         const QImage prepared = DecodeJpegData(PreparePicture(dir.filePath(name), QSize(300, 300), MaskOption{}));
         int worst = 0;
         for (int y = 60; y < 240; ++y)
-            for (int x = 10; x < 290; ++x) worst = std::max(worst, largestChannelDistance(prepared.pixel(x, y), qRgb(128, 128, 128)));
+            for (int x = 10; x < 290; ++x)
+                worst = std::max(worst, largestChannelDistance(prepared.pixel(x, y), qRgb(128, 128, 128)));
         EXPECT_LE(worst, 6);
     }
 }
@@ -593,8 +618,8 @@ TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
     QTemporaryDir dir;
     const QSize screen(320, 240);
     const QByteArray photo = EncodeJpeg(detailedPicture(1283, 967), 90);
-    const QByteArray progressive =
-        convertBytes(dir, {"-seed", "3", "-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
+    const QByteArray progressive = convertBytes(
+        dir, {"-seed", "3", "-size", "900x700", "plasma:fractal", "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
     const qsizetype firstScan = progressive.indexOf(QByteArray("\xFF\xDA", 2));
     ASSERT_GT(firstScan, 0);
     QImage grey = detailedPicture(700, 500).convertToFormat(QImage::Format_Grayscale8);
@@ -629,7 +654,8 @@ TEST(PreparePicture, JpegsDrawnAsTheyDecodeComeOutAsTheirWholePictureFitted)
         const bool swaps = OrientationSwapsSides(orientation);
         const QSize upright = swaps ? JpegPictureSize(c.jpeg).transposed() : JpegPictureSize(c.jpeg);
         const QSize box = FittedSize(upright, screen) * 3 / 2;
-        QImage expected = Upright(DecodeJpegData(c.jpeg, swaps ? box.transposed() : box, JpegScales::FastOnly), orientation);
+        QImage expected =
+            Upright(DecodeJpegData(c.jpeg, swaps ? box.transposed() : box, JpegScales::FastOnly), orientation);
         FitToScreen(expected, screen, upright);
         EXPECT_TRUE(PreparePicture(path, screen, MaskOption{}) == EncodeJpeg(expected, 80));
     }
@@ -732,7 +758,8 @@ namespace {
 int firstRepeatedRow(const QImage &img)
 {
     int y = img.height() - 1;
-    while (y > 0 && std::memcmp(img.constScanLine(y), img.constScanLine(y - 1), std::size_t(img.bytesPerLine())) == 0) --y;
+    while (y > 0 && std::memcmp(img.constScanLine(y), img.constScanLine(y - 1), std::size_t(img.bytesPerLine())) == 0)
+        --y;
     return y;
 }
 
@@ -751,7 +778,8 @@ bool sameRows(const QImage &a, const QImage &b, int rows)
 TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
 {
     QTemporaryDir dir;
-    const QByteArray baseline = convertBytes(dir, {"-seed", "3", "-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
+    const QByteArray baseline =
+        convertBytes(dir, {"-seed", "3", "-size", "320x240", "plasma:fractal", "-quality", "90"}, "b.jpg");
     const QByteArray progressive =
         convertBytes(dir, {dir.filePath("b.jpg"), "-quality", "90", "-interlace", "JPEG"}, "p.jpg");
     const QImage full = DecodeJpegData(baseline);
@@ -773,7 +801,8 @@ TEST(LoadSourcePicture, APhotoMissingItsLastRowsShowsWhatDecodes)
     }
 
     // Progressive, cut in a later scan: the whole picture is there, less sharp.
-    writeBytes(dir.filePath("cut-late.jpg"), progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5)));
+    writeBytes(dir.filePath("cut-late.jpg"),
+               progressive.left(insideScanData(progressive, progressive.size() * 3 / 4, 0.5)));
     const QImage late = LoadSourcePicture(dir.filePath("cut-late.jpg"));
     ASSERT_EQ(late.size(), full.size());
     double total = 0;

@@ -126,8 +126,8 @@ TEST_F(WritePackageTest, FlashPackageCopiesEveryMovieUnchanged)
     EXPECT_EQ(t.saverType, 15);
     EXPECT_EQ(t.musicFlag, 10);
     EXPECT_EQ(t.quitMode, 3);
-    EXPECT_EQ(t.sizes, (std::vector<std::int32_t>{std::int32_t(m1.size()), std::int32_t(m2.size()),
-                                                  std::int32_t(m3.size())}));
+    EXPECT_EQ(t.sizes,
+              (std::vector<std::int32_t>{std::int32_t(m1.size()), std::int32_t(m2.size()), std::int32_t(m3.size())}));
 }
 
 // A file whose movie header cannot be read would show nothing in the saver: the build
@@ -181,11 +181,12 @@ TEST_F(WritePackageTest, FailuresReturnFalse)
         QString file;
     };
     using F = BuildOutcome::Failure;
-    for (const Case &c : {Case{"corrupt jpeg", {good, dir.filePath("bad.jpg")}, {}, F::BadPicture, dir.filePath("bad.jpg")},
-                          Case{"empty gif", {dir.filePath("empty.gif")}, {}, F::BadPicture, dir.filePath("empty.gif")},
-                          Case{"missing picture", {dir.filePath("none.jpg")}, {}, F::BadPicture, dir.filePath("none.jpg")},
-                          Case{"missing music", {good}, {dir.filePath("none.mp3")}, F::UnreadableSource, dir.filePath("none.mp3")},
-                          Case{"unsupported", {good, dir.filePath("pic.png")}, {}, F::UnsupportedPicture, dir.filePath("pic.png")}}) {
+    for (const Case &c :
+         {Case{"corrupt jpeg", {good, dir.filePath("bad.jpg")}, {}, F::BadPicture, dir.filePath("bad.jpg")},
+          Case{"empty gif", {dir.filePath("empty.gif")}, {}, F::BadPicture, dir.filePath("empty.gif")},
+          Case{"missing picture", {dir.filePath("none.jpg")}, {}, F::BadPicture, dir.filePath("none.jpg")},
+          Case{"missing music", {good}, {dir.filePath("none.mp3")}, F::UnreadableSource, dir.filePath("none.mp3")},
+          Case{"unsupported", {good, dir.filePath("pic.png")}, {}, F::UnsupportedPicture, dir.filePath("pic.png")}}) {
         SCOPED_TRACE(c.what);
         messages.calls.clear();
         writeBytes(out, RuntimeBytes);
@@ -235,7 +236,8 @@ QImage busyPicture(int w, int h, int seed)
 {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * seed + y) & 255, (y * 3 + seed * 40) & 255, (x ^ y) & 255));
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * seed + y) & 255, (y * 3 + seed * 40) & 255, (x ^ y) & 255));
     return img;
 }
 
@@ -248,7 +250,8 @@ TEST_F(WritePackageTest, PicturesPreparedOnWorkersAreStoredInOrder)
 {
     QStringList sources;
     for (int i = 0; i < 12; ++i) {
-        const QImage picture = i % 3 == 0 ? busyPicture(1200, 900, i) : flatImage(20 + i, 10 + i, QColor(i * 20, 0, 255 - i * 20));
+        const QImage picture =
+            i % 3 == 0 ? busyPicture(1200, 900, i) : flatImage(20 + i, 10 + i, QColor(i * 20, 0, 255 - i * 20));
         if (i % 4 == 1) {
             ASSERT_TRUE(picture.save(dir.filePath(QString("p%1.bmp").arg(i)), "BMP"));
             sources << dir.filePath(QString("p%1.bmp").arg(i));
@@ -299,7 +302,8 @@ TEST_F(WritePackageTest, TheFirstBadPictureInTheListIsTheOneNamed)
         SCOPED_TRACE(c.file.toStdString());
         writeBytes(out, RuntimeBytes);
         std::vector<int> progress;
-        const BuildOutcome outcome = WritePackage(out, c.sources, settings(), [&](int k, int) { progress.push_back(k); });
+        const BuildOutcome outcome =
+            WritePackage(out, c.sources, settings(), [&](int k, int) { progress.push_back(k); });
         EXPECT_EQ(outcome.file, c.file);
         EXPECT_EQ(progress.back(), int(c.sources.indexOf(c.file))) << "nothing after it is stored";
     }
@@ -316,10 +320,13 @@ TEST_F(WritePackageTest, CancellingStopsTheWorkers)
     std::vector<int> progress;
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    const BuildOutcome outcome = WritePackage(file, sources, settings(), [&](int k, int) {
-        progress.push_back(k);
-        if (k == 1) cancel = true;
-    }, &cancel);
+    const BuildOutcome outcome = WritePackage(
+        file, sources, settings(),
+        [&](int k, int) {
+            progress.push_back(k);
+            if (k == 1) cancel = true;
+        },
+        &cancel);
     EXPECT_EQ(outcome.failure, BuildOutcome::Failure::Cancelled);
     EXPECT_EQ(progress, (std::vector<int>{0, 1}));
 }

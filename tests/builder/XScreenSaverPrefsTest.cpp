@@ -22,20 +22,19 @@
 namespace {
 
 // As the daemon writes it: one entry per line, a blank line closing the list.
-const QString daemonFile = QStringLiteral(
-    "# XScreenSaver Preferences File\n"
-    "timeout:\t0:10:00\n"
-    "mode:\t\trandom\n"
-    "selected:\t1\n"
-    "\n"
-    "programs:\t\t\t\t\t\t\t\t      \\\n"
-    "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n"
-    "- GL: \t\t\t\tsuperquadrics -root\t\t\t    \\n\\\n"
-    "  \"Long one\" \t\t\txflame -root -foo\t\\\n"
-    "\t\t\t\t  -bar\t\t\t    \\n\\\n"
-    "-\t\t\t\tpyro -root\t\t\t\t    \\n\\\n"
-    "\n"
-    "pointerHysteresis:\t10\n");
+const QString daemonFile = QStringLiteral("# XScreenSaver Preferences File\n"
+                                          "timeout:\t0:10:00\n"
+                                          "mode:\t\trandom\n"
+                                          "selected:\t1\n"
+                                          "\n"
+                                          "programs:\t\t\t\t\t\t\t\t      \\\n"
+                                          "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n"
+                                          "- GL: \t\t\t\tsuperquadrics -root\t\t\t    \\n\\\n"
+                                          "  \"Long one\" \t\t\txflame -root -foo\t\\\n"
+                                          "\t\t\t\t  -bar\t\t\t    \\n\\\n"
+                                          "-\t\t\t\tpyro -root\t\t\t\t    \\n\\\n"
+                                          "\n"
+                                          "pointerHysteresis:\t10\n");
 
 QStringList withoutLines(QString text, const QStringList &prefixes)
 {
@@ -64,7 +63,8 @@ TEST(XScreenSaverPrefs, InstallAddsOneSelectedEntryAndKeepsEveryOtherLine)
     EXPECT_EQ(p.indexOf("/home/u/Playa.scr"), 4); // after maze, superquadrics, xflame, pyro
     EXPECT_EQ(p.value("mode"), "one");
     EXPECT_EQ(p.value("selected"), "4");
-    EXPECT_TRUE(p.text().contains("\t\t\t\t\"NUVIRA Playa\"  /home/u/Playa.scr --root\t\t\t    \\n\\\n\npointerHysteresis"));
+    EXPECT_TRUE(
+        p.text().contains("\t\t\t\t\"NUVIRA Playa\"  /home/u/Playa.scr --root\t\t\t    \\n\\\n\npointerHysteresis"));
     // Apart from our entry and the two values, the file is as it was.
     EXPECT_EQ(withoutLines(p.text(), {"\"NUVIRA", "mode:", "selected:"}),
               withoutLines(daemonFile, {"mode:", "selected:"}));
@@ -94,7 +94,8 @@ TEST(XScreenSaverPrefs, AListThatEndsOnAnEntryAndMissingValuesAreContinued)
     // Taken out again, the list is as it was; the selection named it, so back to random.
     const QStringList out = p.uninstall("/s/a.scr");
     EXPECT_EQ(out.size(), 2);
-    EXPECT_EQ(p.text(), "programs: \\\n  maze --root \\n\\\n- GL: foo --root \\n\n" "mode:\trandom\nselected:\t2\n");
+    EXPECT_EQ(p.text(), "programs: \\\n  maze --root \\n\\\n- GL: foo --root \\n\n"
+                        "mode:\trandom\nselected:\t2\n");
     EXPECT_TRUE(p.uninstall("/s/a.scr").isEmpty());
 }
 
@@ -133,7 +134,8 @@ TEST(XScreenSaverPrefs, DefaultsComeFromTheDaemonsResourcesOrAreMinimal)
                                           "XScreenSaver.bourneShell: /bin/sh\n"));
     const QString d = XScreenSaverPrefs::defaults(res);
     EXPECT_TRUE(d.startsWith("# XScreenSaver Preferences File\n"));
-    EXPECT_TRUE(d.endsWith("mode:\t\trandom\nprograms: \\\n\t\tmaze --root \\n\\\n\t\tqix --root \\n\n")) << d.toStdString();
+    EXPECT_TRUE(d.endsWith("mode:\t\trandom\nprograms: \\\n\t\tmaze --root \\n\\\n\t\tqix --root \\n\n"))
+        << d.toStdString();
     XScreenSaverPrefs fromDefaults(d);
     fromDefaults.install("/a.scr", "NUVIRA a");
     EXPECT_EQ(fromDefaults.indexOf("/a.scr"), 2);
@@ -166,7 +168,8 @@ TEST(XScreenSaverPrefs, TheFileIsCreatedThenEditedInPlace)
     EXPECT_FALSE(XScreenSaverPrefs(readText(file)).indexOf(SaverLinkPath("/s/a.scr")).has_value());
     // Written under a temporary name and renamed: nothing but the file and its lock is left
     // in the folder.
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList({".xscreensaver", ".xscreensaver.nuvira-lock"}));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".xscreensaver", ".xscreensaver.nuvira-lock"}));
 
     // A file that cannot be read is reported, not replaced.
     QFile::setPermissions(file, {});
@@ -312,10 +315,18 @@ protected:
 
 TEST_F(XScreenSaverInstall, HostileNamesGiveExactlyOneEntryThatRunsExactlyTheSaver)
 {
-    const QStringList names{
-        "Verano España", "it's \"quoted\"", "$(echo INJECTED)", "`echo INJECTED`", "a; echo INJECTED",
-        "back\\slash", "lit\\nselected: 0\\nprograms: echo INJECTED", "ends in a backslash\\", "- GL: dash",
-        "colon: here", "100% * ? [x] ~ & | < >", "-\"\\\\n\\"};
+    const QStringList names{"Verano España",
+                            "it's \"quoted\"",
+                            "$(echo INJECTED)",
+                            "`echo INJECTED`",
+                            "a; echo INJECTED",
+                            "back\\slash",
+                            "lit\\nselected: 0\\nprograms: echo INJECTED",
+                            "ends in a backslash\\",
+                            "- GL: dash",
+                            "colon: here",
+                            "100% * ? [x] ~ & | < >",
+                            "-\"\\\\n\\"};
     // The command itself needs quoting and escaping when the data folder has such characters.
     for (const QString &dataHome : {home.path() + "/data", home.path() + "/da ta 'q' \\n $(echo INJECTED)"}) {
         setDataHome(dataHome);
@@ -366,7 +377,8 @@ TEST_F(XScreenSaverInstall, TheEntryRunsALinkThatNeedsNoQuotingAndReplacesEarlie
     // As an earlier version wrote it: the quoted path itself, selected.
     QByteArray earlier = daemonFile.toUtf8();
     earlier.replace("\n\npointerHysteresis", "\n\t\t\t\t\"NUVIRA Verano España\"  " +
-                                                 XScreenSaverPrefs::command(path).toUtf8() + "\t\t\t    \\n\\\n\npointerHysteresis");
+                                                 XScreenSaverPrefs::command(path).toUtf8() +
+                                                 "\t\t\t    \\n\\\n\npointerHysteresis");
     earlier.replace("selected:\t1", "selected:\t4");
     ASSERT_TRUE(testmedia::WriteFile(prefs(), earlier));
     ASSERT_EQ(entriesRunning(readAsTheDaemon(earlier), path), QList<int>{4});
@@ -425,7 +437,8 @@ TEST_F(XScreenSaverInstall, TwoInstallsAtOnceBothLand)
 TEST_F(XScreenSaverInstall, AListEndingInAContinuationAtTheEndOfTheFileGetsOneContinuation)
 {
     const QString path = saver("a.scr");
-    ASSERT_TRUE(testmedia::WriteFile(prefs(), "mode: one\nselected: 0\nprograms: \\\n  maze --root \\n\\\n  qix --root \\n\\"));
+    ASSERT_TRUE(
+        testmedia::WriteFile(prefs(), "mode: one\nselected: 0\nprograms: \\\n  maze --root \\n\\\n  qix --root \\n\\"));
     InstallInXScreenSaver(path);
     const QByteArray after = readBytes(prefs());
     EXPECT_FALSE(after.contains("\\\\")) << after.toStdString();
@@ -450,12 +463,13 @@ TEST_F(XScreenSaverInstall, LinesInOtherEncodingsAreKeptByteForByte)
 {
     QByteArray latin1 = daemonFile.toUtf8();
     latin1.insert(latin1.indexOf("pointerHysteresis"), "imageDirectory:\t/home/u/Im\xe1genes de \xd1o\xf1o\n"
-                                                        "textLiteral:\t\xff\xfe bytes \x80\n");
+                                                       "textLiteral:\t\xff\xfe bytes \x80\n");
     ASSERT_TRUE(testmedia::WriteFile(prefs(), latin1));
     const QString path = saver("Año.scr");
     InstallInXScreenSaver(path);
     const QByteArray after = readBytes(prefs());
-    EXPECT_TRUE(after.contains("imageDirectory:\t/home/u/Im\xe1genes de \xd1o\xf1o\ntextLiteral:\t\xff\xfe bytes \x80\n"));
+    EXPECT_TRUE(
+        after.contains("imageDirectory:\t/home/u/Im\xe1genes de \xd1o\xf1o\ntextLiteral:\t\xff\xfe bytes \x80\n"));
     EXPECT_TRUE(after.contains("\"NUVIRA A\xc3\xb1o\"")); // ours in UTF-8
     QList<QByteArray> kept;
     for (const QByteArray &l : after.split('\n'))

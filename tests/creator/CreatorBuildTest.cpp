@@ -67,8 +67,11 @@ TEST_F(CreatorBuild, OutputPathsFollowTheNameTheFolderAndTheKind)
         const char *name;
         int kind;
         const char *file;
-    } cases[] = {{"Playa", 0, "Playa.scr"}, {"mi.salvador", 0, "mi.salvador.scr"}, {"Playa", 1, "Playa.exe"},
-                 {"", 1, "beach.exe"},      {"", 0, "beach.scr"}};
+    } cases[] = {{"Playa", 0, "Playa.scr"},
+                 {"mi.salvador", 0, "mi.salvador.scr"},
+                 {"Playa", 1, "Playa.exe"},
+                 {"", 1, "beach.exe"},
+                 {"", 0, "beach.scr"}};
     for (const Case &c : cases) {
         messages.calls.clear();
         w.edtOutputName->setText(c.name);
@@ -197,11 +200,12 @@ TEST_F(CreatorBuild, ANameThatIsNoPlainNameIsRefusedBeforeAnythingIsWritten)
     const QString control = "El nombre del protector de pantalla no puede contener caracteres de control";
     struct Case {
         QString name, message;
-    } cases[] = {{"Fotos/2023", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
-                 {"../fuera", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
-                 {".", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
-                 {"..", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
-                 {"a\nselected: 0\nprograms: sh -c x\n", control}};
+    } cases[] = {
+        {"Fotos/2023", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
+        {"../fuera", "El nombre del protector de pantalla no puede contener «/»: se guarda en la carpeta de destino"},
+        {".", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
+        {"..", "El nombre del protector de pantalla no puede ser «.» ni «..»"},
+        {"a\nselected: 0\nprograms: sh -c x\n", control}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         messages.calls.clear();
@@ -209,7 +213,8 @@ TEST_F(CreatorBuild, ANameThatIsNoPlainNameIsRefusedBeforeAnythingIsWritten)
         build();
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         EXPECT_TRUE(QDir(outDir() + "salida").isEmpty());
-        EXPECT_EQ(QDir(outDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"salida"});
+        EXPECT_EQ(QDir(outDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"salida"});
         EXPECT_FALSE(QFileInfo::exists(home.path() + "/fuera.scr"));
         EXPECT_EQ(w.lastBuiltFile(), "");
         EXPECT_FALSE(w.built());
@@ -477,7 +482,8 @@ TEST_F(CreatorBuild, InstallOnADesktopWithoutXScreenSaverStartsTheWatcherAndSays
     EXPECT_EQ(process.calls[0].arguments.first(), "--replace");
     EXPECT_EQ(desktop.settingsOpened, 0) << "xscreensaver's settings mean nothing here";
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_TRUE(messages.calls[0].text.startsWith("Listo: el protector de pantalla aparecerá")) << messages.calls[0].text.toStdString();
+    EXPECT_TRUE(messages.calls[0].text.startsWith("Listo: el protector de pantalla aparecerá"))
+        << messages.calls[0].text.toStdString();
     EXPECT_TRUE(messages.calls[0].text.contains("GNOME apaga y bloquea"));
     EXPECT_EQ(messages.calls[0].icon, MsgIcon::Information);
 
@@ -487,7 +493,8 @@ TEST_F(CreatorBuild, InstallOnADesktopWithoutXScreenSaverStartsTheWatcherAndSays
     w.mnuInstall->trigger();
     qputenv("PATH", path);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, "No se pudo instalar el protector de pantalla: nuvira-idle, which shows the saver "
-                                      "on this desktop, is not installed");
+    EXPECT_EQ(messages.calls[0].text,
+              "No se pudo instalar el protector de pantalla: nuvira-idle, which shows the saver "
+              "on this desktop, is not installed");
     EXPECT_EQ(process.calls.size(), 1u);
 }

@@ -175,10 +175,21 @@ TEST(DefaultOutputFolder, SystemFoldersAreTheSystemsHierarchiesOnly)
         QString folder;
         bool system;
     } cases[] = {
-        {"/", true},          {"/usr", true},         {"/usr/bin/", true},    {"/usr/local/bin", true},
-        {"/bin", true},       {"/etc/xdg", true},     {"/opt/app", true},     {"/var/lib/ci/nuvira/build/creator", false},
-        {"/usr/../usr/bin", true}, {linkToUsr, true}, {"/usrx", false},       {"/home/ana/bin", false},
-        {"/root", false},     {"/tmp", false},        {dir.path(), false},
+        {"/", true},
+        {"/usr", true},
+        {"/usr/bin/", true},
+        {"/usr/local/bin", true},
+        {"/bin", true},
+        {"/etc/xdg", true},
+        {"/opt/app", true},
+        {"/var/lib/ci/nuvira/build/creator", false},
+        {"/usr/../usr/bin", true},
+        {linkToUsr, true},
+        {"/usrx", false},
+        {"/home/ana/bin", false},
+        {"/root", false},
+        {"/tmp", false},
+        {dir.path(), false},
     };
     for (const auto &c : cases) EXPECT_EQ(IsSystemFolder(c.folder), c.system) << qPrintable(c.folder);
 }

@@ -30,13 +30,13 @@
 inline const QByteArray &FakeRuntimeBytes()
 {
     static const QByteArray bytes = [] {
-        QByteArray b("\x7f" "ELF-test-runtime-");
+        QByteArray b("\x7f"
+                     "ELF-test-runtime-");
         b.append(QByteArray(4096, '\x5a'));
         return b;
     }();
-    static const bool registered =
-        Resources::add("EXEFILE", "HEAD", reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       std::size_t(bytes.size()));
+    static const bool registered = Resources::add(
+        "EXEFILE", "HEAD", reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
     (void)registered;
     return bytes;
 }
@@ -51,7 +51,7 @@ protected:
         savedHome = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data")); // the savers' links
-        qputenv("HOME", QFile::encodeName(home.path())); // installing edits ~/.xscreensaver
+        qputenv("HOME", QFile::encodeName(home.path()));                    // installing edits ~/.xscreensaver
         QDir().mkpath(home.path() + "/media");
         QDir().mkpath(home.path() + "/out");
         FakeRuntimeBytes();

@@ -45,7 +45,8 @@ QColor centreColour(const QLabel *label)
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
 }
 
 // Counts the right-button presses that reach a widget.
@@ -133,14 +134,15 @@ TEST_F(CreatorWindow, HintsAndMenusCarryTheirCaptions)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(w.nextButtons[i]->toolTip(), hints[i]);
         EXPECT_EQ(w.nextButtons[i]->size(), QSize(81, 25));
-        EXPECT_TRUE(w.nextButtons[i]->text().isEmpty() || w.nextButtons[i]->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(w.nextButtons[i]->text().isEmpty() ||
+                    w.nextButtons[i]->toolButtonStyle() == Qt::ToolButtonIconOnly);
     }
     EXPECT_EQ(w.mnuBuild->text(), "&Generar el ScreenSaver");
     EXPECT_EQ(w.mnuInstall->text(), "&Instalarlo");
     EXPECT_EQ(w.mnuPreview->text(), "&Visualizar Protector de pantalla");
-    const QStringList items{"Tipo de Protector de Pantalla", "Añadir Archivos (Imagenes o Películas Flash)",
-                            "Agregar &Sonidos (Solo a las Imágenes)", "Opciones", "&Efectos ( Solo a las Imagenes )",
-                            "&Construir el Protector de Pantalla"};
+    const QStringList items{"Tipo de Protector de Pantalla",          "Añadir Archivos (Imagenes o Películas Flash)",
+                            "Agregar &Sonidos (Solo a las Imágenes)", "Opciones",
+                            "&Efectos ( Solo a las Imagenes )",       "&Construir el Protector de Pantalla"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(w.goToItems[i]->text(), items[i]);
     EXPECT_EQ(w.scButton1->toolTip(), "Agregar Archivos");
     EXPECT_EQ(w.scButton2->toolTip(), "Quitar Elemento Seleccionado.");
@@ -189,7 +191,8 @@ TEST_F(CreatorWindow, TypeSwitchesSetTheirQuitRuleAndKeepTheLists)
     // A rule the user chose is replaced by the type's default at the next switch.
     w.quitModeButtons->button(3)->click();
     EXPECT_EQ(w.quitRule(), 4);
-    QTest::mouseClick(w.scRdoFlaType, Qt::LeftButton, {}, QPoint(8, w.scRdoFlaType->height() / 2)); // already checked: nothing happens
+    QTest::mouseClick(w.scRdoFlaType, Qt::LeftButton, {},
+                      QPoint(8, w.scRdoFlaType->height() / 2)); // already checked: nothing happens
     EXPECT_EQ(w.quitChoice(), 3);
     QTest::mouseClick(w.scRdoPicType, Qt::LeftButton, {}, QPoint(8, w.scRdoPicType->height() / 2));
     EXPECT_EQ(w.saverType(), SaverType::Pictures);
@@ -349,8 +352,9 @@ TEST_F(CreatorWindow, AClosingWriteThatFailsKeepsTheWindowOpenUntilNo)
 TEST(OutputName, DropsFolderAndLastFourCharacters)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"/fotos/beach.jpg", "beach"}, {"/fotos/beach.jpeg", "beach."}, {"/fotos/a.gif", "a"},
-        {"/fotos/ab.jpg", "ab"},       {"/fotos/.bmp", ""},             {"/f/mi.salvador.swf", "mi.salvador"}};
+        {"/fotos/beach.jpg", "beach"}, {"/fotos/beach.jpeg", "beach."},
+        {"/fotos/a.gif", "a"},         {"/fotos/ab.jpg", "ab"},
+        {"/fotos/.bmp", ""},           {"/f/mi.salvador.swf", "mi.salvador"}};
     for (const auto &[path, name] : cases) EXPECT_EQ(OutputNameFromFile(path), name) << path;
 }
 
@@ -600,7 +604,8 @@ TEST_F(CreatorWindow, TheEffectListOffersOneHundredAndThreeNumbers)
 {
     TSaverForm &w = open();
     ASSERT_EQ(w.lbx_effects->count(), 103);
-    const std::pair<int, int> stored[] = {{1, 1}, {6, 6}, {7, 8}, {8, 10}, {14, 18}, {20, 28}, {25, 35}, {37, 52}, {103, 118}};
+    const std::pair<int, int> stored[] = {{1, 1},   {6, 6},   {7, 8},   {8, 10},   {14, 18},
+                                          {20, 28}, {25, 35}, {37, 52}, {103, 118}};
     for (const auto &[item, number] : stored) {
         EXPECT_EQ(w.lbx_effects->item(item - 1)->text(), QString("Efecto %1").arg(item));
         EXPECT_EQ(w.lbx_effects->item(item - 1)->data(Qt::UserRole).toInt(), number);
@@ -688,7 +693,8 @@ TEST_F(CreatorWindow, AnUnreadablePictureIsSkippedByTheEffectPreviewAndToldOnce)
     addSources({bad, picture("ok.jpg", Qt::red), picture("next.jpg", Qt::green)});
     w.lbx_effects->setCurrentRow(0);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, "Se salta la imagen bad.jpg, que no se puede leer; la vista previa muestra ok.jpg");
+    EXPECT_EQ(messages.calls[0].text,
+              "Se salta la imagen bad.jpg, que no se puede leer; la vista previa muestra ok.jpg");
     EXPECT_EQ(messages.calls[0].details, bad);
     EXPECT_TRUE(near(centreColour(w.Image1), Qt::red));
     EXPECT_EQ(w.previewIndex(), 2);
@@ -847,7 +853,8 @@ TEST_F(CreatorWindow, BothPreviewsKeepThePicturesProportionsCentredOnBlack)
             const double aspect = double(c.size.width()) / c.size.height();
             EXPECT_NEAR(area.width() / area.height(), aspect, 0.08 * aspect) << area.width() << " x " << area.height();
             // Black around it on the sides the picture does not reach, evenly.
-            const QColor corner = image.pixelColor(1, 1), other = image.pixelColor(image.width() - 2, image.height() - 2);
+            const QColor corner = image.pixelColor(1, 1),
+                         other = image.pixelColor(image.width() - 2, image.height() - 2);
             EXPECT_TRUE(near(corner, Qt::black)) << corner.name().toStdString();
             EXPECT_TRUE(near(other, Qt::black)) << other.name().toStdString();
             EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), Qt::red));
@@ -984,8 +991,10 @@ TEST(SpanishDetails, OurOwnAndTheSystemsEnglishTextsArePutIntoSpanish)
     const std::pair<const char *, const char *> cases[] = {
         {"/f/a.jpg: JPEG: the data ends before the picture does (cut short or corrupt)",
          "/f/a.jpg: JPEG: los datos terminan antes que la imagen (archivo cortado o dañado)"},
-        {"/f/b.jpg: JPEG: Not a JPEG file: starts with 0x74 0x68", "/f/b.jpg: JPEG: No es un archivo JPEG: empieza por 0x74 0x68"},
-        {"cannot open /f/c.jpg: No such file or directory", "no se puede abrir /f/c.jpg: No existe el archivo o el directorio"},
+        {"/f/b.jpg: JPEG: Not a JPEG file: starts with 0x74 0x68",
+         "/f/b.jpg: JPEG: No es un archivo JPEG: empieza por 0x74 0x68"},
+        {"cannot open /f/c.jpg: No such file or directory",
+         "no se puede abrir /f/c.jpg: No existe el archivo o el directorio"},
         {"cannot open /f/d.jpg: Permission denied", "no se puede abrir /f/d.jpg: Permiso denegado"},
         {"/f/e.jpg: cannot read /f/e.jpg: Is a directory", "/f/e.jpg: no se puede leer /f/e.jpg: Es un directorio"},
         {"cannot write /media/cd/a.scr: Read-only file system",
@@ -997,7 +1006,8 @@ TEST(SpanishDetails, OurOwnAndTheSystemsEnglishTextsArePutIntoSpanish)
         {"/f/cannot open/x.jpg: too many scans", "/f/cannot open/x.jpg: demasiados barridos"},
         {"something nobody translated", "something nobody translated"},
     };
-    for (const auto &[english, spanish] : cases) EXPECT_EQ(SpanishDetails(english), QString::fromUtf8(spanish)) << english;
+    for (const auto &[english, spanish] : cases)
+        EXPECT_EQ(SpanishDetails(english), QString::fromUtf8(spanish)) << english;
 }
 
 TEST_F(CreatorWindow, APictureGoneSinceItWasAddedIsReportedInSpanishWhateverTheLocale)

@@ -61,9 +61,10 @@ TEST(SaverHost, XScreenSaverWhereItRunsTheWatcherOnOtherSessions)
         bool xscreensaver;
         SaverHost host;
     };
-    for (const Case &c : {Case{Display::None, false, SaverHost::XScreenSaver}, Case{Display::X11, true, SaverHost::XScreenSaver},
-                          Case{Display::X11, false, SaverHost::IdleWatcher}, Case{Display::Wayland, false, SaverHost::IdleWatcher},
-                          Case{Display::Wayland, true, SaverHost::IdleWatcher}}) {
+    for (const Case &c :
+         {Case{Display::None, false, SaverHost::XScreenSaver}, Case{Display::X11, true, SaverHost::XScreenSaver},
+          Case{Display::X11, false, SaverHost::IdleWatcher}, Case{Display::Wayland, false, SaverHost::IdleWatcher},
+          Case{Display::Wayland, true, SaverHost::IdleWatcher}}) {
         DesktopSession s;
         s.display = c.display;
         s.xscreensaverRunning = c.xscreensaver;
@@ -76,14 +77,15 @@ TEST(IdleAutostartEntry, ExecQuotesWhatDesktopEntriesAndShellsNeed)
     struct Case {
         QString watcher, link, exec, shell;
     };
-    for (const Case &c : {Case{"/usr/bin/nuvira-idle", "/h/s/Playa-1.scr", "Exec=/usr/bin/nuvira-idle /h/s/Playa-1.scr\n",
-                               "/usr/bin/nuvira-idle /h/s/Playa-1.scr"},
-                          Case{"/a b/nuvira-idle", "/h/s/x.scr", "Exec=\"/a b/nuvira-idle\" /h/s/x.scr\n",
-                               "'/a b/nuvira-idle' /h/s/x.scr"},
-                          Case{"/a$b\\c/nuvira-idle", "/h/100%.scr", "Exec=\"/a\\\\$b\\\\\\\\c/nuvira-idle\" \"/h/100%%.scr\"\n",
-                               "'/a$b\\c/nuvira-idle' '/h/100%.scr'"},
-                          Case{"/it's/nuvira-idle", "/h/x.scr", "Exec=\"/it's/nuvira-idle\" /h/x.scr\n",
-                               "'/it'\\''s/nuvira-idle' /h/x.scr"}}) {
+    for (const Case &c :
+         {Case{"/usr/bin/nuvira-idle", "/h/s/Playa-1.scr", "Exec=/usr/bin/nuvira-idle /h/s/Playa-1.scr\n",
+               "/usr/bin/nuvira-idle /h/s/Playa-1.scr"},
+          Case{"/a b/nuvira-idle", "/h/s/x.scr", "Exec=\"/a b/nuvira-idle\" /h/s/x.scr\n",
+               "'/a b/nuvira-idle' /h/s/x.scr"},
+          Case{"/a$b\\c/nuvira-idle", "/h/100%.scr", "Exec=\"/a\\\\$b\\\\\\\\c/nuvira-idle\" \"/h/100%%.scr\"\n",
+               "'/a$b\\c/nuvira-idle' '/h/100%.scr'"},
+          Case{"/it's/nuvira-idle", "/h/x.scr", "Exec=\"/it's/nuvira-idle\" /h/x.scr\n",
+               "'/it'\\''s/nuvira-idle' /h/x.scr"}}) {
         const QString text = IdleAutostartEntry(c.watcher, {c.link}, "/h/Playa.scr");
         EXPECT_TRUE(text.contains(c.exec)) << text.toStdString();
         EXPECT_EQ(IdleWatcherCommand(c.watcher, {c.link}), c.shell);

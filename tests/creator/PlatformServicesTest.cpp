@@ -26,10 +26,7 @@ QString readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(testmedia::WriteFile(path, bytes));
-}
+void writeAll(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(testmedia::WriteFile(path, bytes)); }
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -61,9 +58,9 @@ protected:
 TEST_F(ProfileTest, WritesReplaceOneKeyKeepOrderAndAppendNewKeysToTheirSection)
 {
     writeAll(file, "[First]\nA=1\nB=2\n\n[Second]\nC=3\n");
-    PrivateProfile::writeString(file, "first", "b", "two");   // any case finds the key
-    PrivateProfile::writeString(file, "FIRST", "D", "4");     // new key: end of its section
-    PrivateProfile::writeString(file, "Third", "E", "5");     // new section: end of file
+    PrivateProfile::writeString(file, "first", "b", "two"); // any case finds the key
+    PrivateProfile::writeString(file, "FIRST", "D", "4");   // new key: end of its section
+    PrivateProfile::writeString(file, "Third", "E", "5");   // new section: end of file
     EXPECT_EQ(readAll(file), "[First]\nA=1\nB=two\nD=4\n\n[Second]\nC=3\n\n[Third]\nE=5\n");
 }
 
@@ -74,9 +71,9 @@ TEST_F(ProfileTest, OnlyTheLineEndingIsTrimmedSoValuesEndingInCRSurviveSaves)
         QByteArray file;
         QString expected;
     };
-    for (const Case &c : {Case{"CR CR LF", "[S]\r\nA=value\r\r\nB=1\r\n", "value\r"},
-                          Case{"CR LF", "[S]\r\nA=value\r\nB=1\r\n", "value"},
-                          Case{"LF", "[S]\nA=value\nB=1\n", "value"}}) {
+    for (const Case &c :
+         {Case{"CR CR LF", "[S]\r\nA=value\r\r\nB=1\r\n", "value\r"},
+          Case{"CR LF", "[S]\r\nA=value\r\nB=1\r\n", "value"}, Case{"LF", "[S]\nA=value\nB=1\n", "value"}}) {
         SCOPED_TRACE(c.what);
         writeAll(file, c.file);
         EXPECT_EQ(PrivateProfile::readString(file, "S", "A", "-"), c.expected);
@@ -207,7 +204,8 @@ TEST(UserRuntimeDir, AMissingRuntimeFolderIsTheUsersOwnPrivateFolderOnly)
     const QString mine = dir.path() + "/mine", open = dir.path() + "/open", link = dir.path() + "/link";
     ASSERT_TRUE(QDir().mkdir(mine) && QDir().mkdir(open));
     QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(open,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     ASSERT_TRUE(QFile::link(mine, link));
     const uint me = ::geteuid();
     struct Case {
@@ -215,9 +213,9 @@ TEST(UserRuntimeDir, AMissingRuntimeFolderIsTheUsersOwnPrivateFolderOnly)
         uint uid;
         QString used;
     };
-    for (const Case &c : {Case{{}, mine, me, mine}, Case{"relative/dir", mine, me, mine}, Case{"/run/user/5", mine, me, {}},
-                          Case{{}, open, me, {}}, Case{{}, link, me, {}}, Case{{}, mine, me + 1, {}},
-                          Case{{}, dir.path() + "/missing", me, {}}})
+    for (const Case &c : {Case{{}, mine, me, mine}, Case{"relative/dir", mine, me, mine},
+                          Case{"/run/user/5", mine, me, {}}, Case{{}, open, me, {}}, Case{{}, link, me, {}},
+                          Case{{}, mine, me + 1, {}}, Case{{}, dir.path() + "/missing", me, {}}})
         EXPECT_EQ(MissingRuntimeDir(c.current, c.uid, c.folder), c.used)
             << c.current.toStdString() << " " << c.folder.toStdString() << " " << c.uid;
 }

@@ -33,15 +33,17 @@ TEST(SaverProjectFile, TheCloseCheckSeesEveryRecordedChangeAndOnlyThose)
         std::function<void(SaverProject &)> change;
         bool matches;
     };
-    for (const Case &c : {Case{"another picture, same count", [](SaverProject &p) { p.sourceFiles[0] = "/g/c.jpg"; }, true},
-                          Case{"Flash chosen: the type is not consulted", [](SaverProject &p) { p.type = SaverProject::TypeChoice::Flash; }, true},
-                          Case{"one picture more", [](SaverProject &p) { p.sourceFiles << "/f/c.jpg"; }, false},
-                          Case{"no music", [](SaverProject &p) { p.musicFiles.clear(); }, false},
-                          Case{"closing rule", [](SaverProject &p) { p.quitChoice = -1; }, false},
-                          Case{"interval", [](SaverProject &p) { p.delaySeconds = 5; }, false},
-                          Case{"folder, by case", [](SaverProject &p) { p.outputFolder = "/OUT/"; }, false},
-                          Case{"name", [](SaverProject &p) { p.outputName.clear(); }, false},
-                          Case{"kind", [](SaverProject &p) { p.outputKind = 0; }, false}}) {
+    for (const Case &c :
+         {Case{"another picture, same count", [](SaverProject &p) { p.sourceFiles[0] = "/g/c.jpg"; }, true},
+          Case{"Flash chosen: the type is not consulted",
+               [](SaverProject &p) { p.type = SaverProject::TypeChoice::Flash; }, true},
+          Case{"one picture more", [](SaverProject &p) { p.sourceFiles << "/f/c.jpg"; }, false},
+          Case{"no music", [](SaverProject &p) { p.musicFiles.clear(); }, false},
+          Case{"closing rule", [](SaverProject &p) { p.quitChoice = -1; }, false},
+          Case{"interval", [](SaverProject &p) { p.delaySeconds = 5; }, false},
+          Case{"folder, by case", [](SaverProject &p) { p.outputFolder = "/OUT/"; }, false},
+          Case{"name", [](SaverProject &p) { p.outputName.clear(); }, false},
+          Case{"kind", [](SaverProject &p) { p.outputKind = 0; }, false}}) {
         SCOPED_TRACE(c.what);
         SaverProject changed = base;
         c.change(changed);

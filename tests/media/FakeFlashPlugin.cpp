@@ -12,7 +12,8 @@ class FakeRenderer : public QWidget, public FlashRenderer {
     Q_PROPERTY(int clicks MEMBER m_clicks)
     Q_PROPERTY(QString componentDir MEMBER m_dir)
 public:
-    FakeRenderer(QWidget *parent, const QString &dir) : QWidget(parent), m_dir(dir) {
+    FakeRenderer(QWidget *parent, const QString &dir) : QWidget(parent), m_dir(dir)
+    {
         setObjectName(QStringLiteral("fakeRenderer"));
     }
     QWidget *widget() override { return this; }

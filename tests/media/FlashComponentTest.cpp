@@ -21,18 +21,21 @@ using FlashComponent::Location;
 
 class FlashComponentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir.isValid());
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         qputenv("XDG_DATA_HOME", savedDataHome);
         FlashComponent::setSearchDirs({});
     }
     QString path(const QString &name) const { return QDir(dir.path()).absoluteFilePath(name); }
     // A component at l: the stand-in plugin, and the page unless told otherwise.
-    void makeComponent(const Location &l, bool withPage = true) {
+    void makeComponent(const Location &l, bool withPage = true)
+    {
         ASSERT_TRUE(QDir().mkpath(l.pluginDir));
         ASSERT_TRUE(QDir().mkpath(l.filesDir));
         ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_FLASH_DIR "/libnuvira-flash.so"),
@@ -43,7 +46,8 @@ protected:
     }
     Location folder(const QString &name) const { return {path(name), path(name)}; }
     // The folder of the files of the component a program in programDir loads, or empty.
-    QString loadedFor(const QString &programDir) {
+    QString loadedFor(const QString &programDir)
+    {
         FlashComponent::setSearchPlaces(FlashComponent::searchPlaces(programDir));
         QString files;
         return FlashComponent::factory(&files) ? files : QString();
@@ -53,7 +57,8 @@ protected:
     QByteArray savedDataHome;
 };
 
-TEST_F(FlashComponentTest, TheProgramsFolderComesFirstThenTheRecordThenTheInstalledPlaces) {
+TEST_F(FlashComponentTest, TheProgramsFolderComesFirstThenTheRecordThenTheInstalledPlaces)
+{
     const QString program = path("bin");
     const QList<Location> places = FlashComponent::searchPlaces(program);
     ASSERT_GE(places.size(), 3);
@@ -79,7 +84,8 @@ TEST_F(FlashComponentTest, TheProgramsFolderComesFirstThenTheRecordThenTheInstal
     EXPECT_EQ(withRecord.mid(2), places.mid(1));
 }
 
-TEST_F(FlashComponentTest, ASaverStoredAnywherePlaysWithTheComponentOfTheProgramThatBuiltIt) {
+TEST_F(FlashComponentTest, ASaverStoredAnywherePlaysWithTheComponentOfTheProgramThatBuiltIt)
+{
     // nuvira-build of a source checkout, with the component beside it (through a link,
     // as the build tree has it), records it when it runs.
     makeComponent(folder("src/build/flash/nuvira-flash"));
@@ -98,7 +104,8 @@ TEST_F(FlashComponentTest, ASaverStoredAnywherePlaysWithTheComponentOfTheProgram
     EXPECT_EQ(loadedFor(path("usb")), path("usb/nuvira-flash"));
 }
 
-TEST_F(FlashComponentTest, AStaleRecordIsIgnored) {
+TEST_F(FlashComponentTest, AStaleRecordIsIgnored)
+{
     struct Case {
         const char *what;
         std::function<void()> spoil;
@@ -106,7 +113,8 @@ TEST_F(FlashComponentTest, AStaleRecordIsIgnored) {
         {"its page is gone", [&] { QFile::remove(path("old/nuvira-flash/player.html")); }},
         {"its plugin is gone", [&] { QFile::remove(path("old/nuvira-flash/libnuvira-flash.so")); }},
         {"its folder is gone", [&] { QDir(path("old")).removeRecursively(); }},
-        {"it names folders relative to where the saver happens to run", [&] {
+        {"it names folders relative to where the saver happens to run",
+         [&] {
              QDir::setCurrent(dir.path());
              QSettings s(FlashComponent::recordFile(), QSettings::IniFormat);
              s.setValue("plugin", "old/nuvira-flash");
@@ -128,7 +136,8 @@ TEST_F(FlashComponentTest, AStaleRecordIsIgnored) {
     QDir::setCurrent(savedCurrent);
 }
 
-TEST_F(FlashComponentTest, RecordingKeepsTheLastProgramsComponentAndNeverANone) {
+TEST_F(FlashComponentTest, RecordingKeepsTheLastProgramsComponentAndNeverANone)
+{
     makeComponent(folder("a/nuvira-flash"));
     makeComponent(folder("b/nuvira-flash"));
     ASSERT_TRUE(FlashComponent::recordOwn(path("a")));
@@ -150,7 +159,8 @@ TEST_F(FlashComponentTest, RecordingKeepsTheLastProgramsComponentAndNeverANone) 
     EXPECT_FALSE(FlashComponent::recordOwn(path("a")));
 }
 
-TEST_F(FlashComponentTest, APluginAndItsFilesMayLieApartAndBothAreNeeded) {
+TEST_F(FlashComponentTest, APluginAndItsFilesMayLieApartAndBothAreNeeded)
+{
     // Installed: the plugin under lib/, the page and Ruffle under share/. The renderer is
     // given the folder of the files.
     const Location apart{path("usr/lib/x86_64-linux-gnu/nuvira"), path("usr/share/nuvira/flash")};

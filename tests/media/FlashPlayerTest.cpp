@@ -26,19 +26,22 @@ class FlashPlayerTest : public ::testing::Test {
 protected:
     // The tests below the component's own use the stand-in, whatever is installed. The
     // component is allowed even when the tests run as root.
-    void SetUp() override {
+    void SetUp() override
+    {
         FlashComponent::setSearchDirs({});
         qputenv("NUVIRA_FLASH_AS_ROOT", "1");
     }
     void TearDown() override { FlashComponent::setSearchDirs({}); }
 
-    QString write(const char *name, const QByteArray &bytes) {
+    QString write(const char *name, const QByteArray &bytes)
+    {
         const QString path = dir.filePath(name);
         EXPECT_TRUE(WriteFile(path, bytes));
         return path;
     }
     // A control filling a window of the given size, shown.
-    static FlashPlayer *shownIn(QWidget &host, int width, int height) {
+    static FlashPlayer *shownIn(QWidget &host, int width, int height)
+    {
         host.resize(width, height);
         auto *player = new FlashPlayer(&host);
         player->setGeometry(0, 0, width, height);
@@ -49,7 +52,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(FlashPlayerTest, ReadsTheHeaderOfBothKindsOfMovie) {
+TEST_F(FlashPlayerTest, ReadsTheHeaderOfBothKindsOfMovie)
+{
     Movie red;
     red.tagsBeforeFrame = SwfBackground(255, 0, 0);
     Movie redPacked = red;
@@ -101,7 +105,8 @@ TEST_F(FlashPlayerTest, ReadsTheHeaderOfBothKindsOfMovie) {
     }
 }
 
-TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
+TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError)
+{
     Movie good;
     good.tagsBeforeFrame = SwfBackground(255, 0, 0);
     const QByteArray fws = Swf(good);
@@ -160,7 +165,8 @@ TEST_F(FlashPlayerTest, WhatIsNoMovieGivesNoFramesAndNoError) {
 // Only the start of a compressed movie is inflated: what lies past the header is never
 // read, so a movie costs the same whatever it claims to hold, and one claiming more than
 // the player takes is unplayable.
-TEST_F(FlashPlayerTest, ReadsOnlyTheStartOfACompressedMovie) {
+TEST_F(FlashPlayerTest, ReadsOnlyTheStartOfACompressedMovie)
+{
     Movie m;
     m.signature = "CWS";
     m.frames = 30;
@@ -203,7 +209,8 @@ TEST_F(FlashPlayerTest, ReadsOnlyTheStartOfACompressedMovie) {
     }
 }
 
-TEST_F(FlashPlayerTest, CurrentFrameAdvancesAtTheFrameRateAndLoops) {
+TEST_F(FlashPlayerTest, CurrentFrameAdvancesAtTheFrameRateAndLoops)
+{
     Movie fast; // 15 frames at 40 fps: the whole movie in 0.375 s
     fast.rate88 = 40 << 8;
     FlashPlayer player;
@@ -243,7 +250,8 @@ TEST_F(FlashPlayerTest, CurrentFrameAdvancesAtTheFrameRateAndLoops) {
     EXPECT_FALSE(player.isPlaying());
 }
 
-TEST_F(FlashPlayerTest, PaintsTheStageColourOrNothing) {
+TEST_F(FlashPlayerTest, PaintsTheStageColourOrNothing)
+{
     QWidget host;
     host.resize(80, 60);
     host.setAutoFillBackground(true);
@@ -282,7 +290,8 @@ TEST_F(FlashPlayerTest, PaintsTheStageColourOrNothing) {
     EXPECT_EQ(colourAt(40, 30), QColor(Qt::blue));
 }
 
-TEST_F(FlashPlayerTest, WithoutAWorkingComponentTheStageColourStandsIn) {
+TEST_F(FlashPlayerTest, WithoutAWorkingComponentTheStageColourStandsIn)
+{
     // A folder that is not there, and one whose plugin is no library at all.
     QDir(dir.path()).mkdir("broken");
     ASSERT_TRUE(WriteFile(dir.filePath("broken/libnuvira-flash.so"), "not a library"));
@@ -304,7 +313,8 @@ TEST_F(FlashPlayerTest, WithoutAWorkingComponentTheStageColourStandsIn) {
     EXPECT_EQ(host.grab().toImage().pixelColor(30, 20), QColor(Qt::red));
 }
 
-TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
+TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules)
+{
     FlashComponent::setSearchDirs({dir.filePath("missing"), QStringLiteral(FAKE_FLASH_DIR)});
     QWidget host;
     auto *player = shownIn(host, 100, 80);
@@ -369,7 +379,8 @@ TEST_F(FlashPlayerTest, TheComponentShowsTheMovieAndItsCountRules) {
 
 // The movie's length counts from the moment the renderer shows its first frame: a
 // renderer that is slow to start the movie does not eat into it.
-TEST_F(FlashPlayerTest, AMovieIsShownThroughOnceAllItsFramesWereOnTheScreen) {
+TEST_F(FlashPlayerTest, AMovieIsShownThroughOnceAllItsFramesWereOnTheScreen)
+{
     FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
     QWidget host;
     auto *player = shownIn(host, 100, 80);
@@ -396,7 +407,8 @@ TEST_F(FlashPlayerTest, AMovieIsShownThroughOnceAllItsFramesWereOnTheScreen) {
 
 // As root Chromium's sandbox cannot run: the component is not even loaded unless the
 // environment asks for it, and the stage colour stands in.
-TEST_F(FlashPlayerTest, AsRootTheComponentIsLoadedOnlyWhenAskedFor) {
+TEST_F(FlashPlayerTest, AsRootTheComponentIsLoadedOnlyWhenAskedFor)
+{
     if (geteuid() != 0) GTEST_SKIP() << "not root";
     FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
     Movie red;
@@ -424,7 +436,8 @@ TEST_F(FlashPlayerTest, AsRootTheComponentIsLoadedOnlyWhenAskedFor) {
 
 // The component ends its renderers as the application is about to quit, before the
 // controls that show them go.
-TEST_F(FlashPlayerTest, ARendererTheComponentEndedIsNoLongerUsed) {
+TEST_F(FlashPlayerTest, ARendererTheComponentEndedIsNoLongerUsed)
+{
     FlashComponent::setSearchDirs({QStringLiteral(FAKE_FLASH_DIR)});
     QWidget host;
     auto *player = shownIn(host, 100, 80);
@@ -454,13 +467,15 @@ TEST_F(FlashPlayerTest, ARendererTheComponentEndedIsNoLongerUsed) {
 // Counts the mouse presses and releases that pass the application's event filter.
 struct MouseFilter : QObject {
     int seen = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
+    bool eventFilter(QObject *, QEvent *e) override
+    {
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) ++seen;
         return false;
     }
 };
 
-TEST_F(FlashPlayerTest, ClickSentStraightToItIsTakenAsAClick) {
+TEST_F(FlashPlayerTest, ClickSentStraightToItIsTakenAsAClick)
+{
     QWidget host;
     auto *player = shownIn(host, 200, 150);
 

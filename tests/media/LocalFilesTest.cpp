@@ -13,7 +13,8 @@ namespace {
 
 class LocalFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(root.isValid());
         for (const char *d : {"component", "movies", "movies/sub", "elsewhere", "fonts"})
             ASSERT_TRUE(QDir(root.path()).mkpath(d));
@@ -26,7 +27,8 @@ protected:
         QFile::link(path("movies/a.swf"), path("elsewhere/a-link.swf"));
     }
     QString path(const QString &rel) const { return root.filePath(rel); }
-    void touch(const char *rel) {
+    void touch(const char *rel)
+    {
         QFile f(path(rel));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -34,7 +36,8 @@ protected:
     QTemporaryDir root;
 };
 
-TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed) {
+TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed)
+{
     LocalFiles files(path("component"), {path("fonts/Mono.ttf"), path("fonts/Missing.ttf")});
     int owner = 0;
     files.setMovie(&owner, path("movies/a.swf"));
@@ -43,17 +46,13 @@ TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed) {
         bool allowed;
     };
     const Case cases[] = {
-        {"component/player.html", true},
-        {"movies/a.swf", true},
-        {"movies/../movies/a.swf", true},     // the same file, spelt otherwise
-        {"elsewhere/a-link.swf", true},       // a link to it is the same file
-        {"movies/b.swf", false},              // its folder is not open
-        {"movies/sub/c.swf", false},
-        {"movies/link.txt", false},           // nor what its links lead to
-        {"movies/out/secret.txt", false},
-        {"component/../elsewhere/secret.txt", false},
-        {"component/missing.js", false},
-        {"fonts/Mono.ttf", true},
+        {"component/player.html", true},  {"movies/a.swf", true},
+        {"movies/../movies/a.swf", true},                             // the same file, spelt otherwise
+        {"elsewhere/a-link.swf", true},                               // a link to it is the same file
+        {"movies/b.swf", false},                                      // its folder is not open
+        {"movies/sub/c.swf", false},      {"movies/link.txt", false}, // nor what its links lead to
+        {"movies/out/secret.txt", false}, {"component/../elsewhere/secret.txt", false},
+        {"component/missing.js", false},  {"fonts/Mono.ttf", true},
         {"fonts/Other.ttf", false}, // only the font files handed over
         {"fonts/Missing.ttf", false},
     };
@@ -64,7 +63,8 @@ TEST_F(LocalFilesTest, OnlyTheComponentAndTheMovieShownNowAreAllowed) {
         EXPECT_FALSE(files.allows(QUrl(remote))) << remote;
 }
 
-TEST_F(LocalFilesTest, AMovieIsAllowedOnlyUntilTheNextOneOrNone) {
+TEST_F(LocalFilesTest, AMovieIsAllowedOnlyUntilTheNextOneOrNone)
+{
     LocalFiles files(path("component"));
     int preview = 0, other = 0;
     files.setMovie(&preview, path("movies/a.swf"));

@@ -28,7 +28,8 @@ namespace {
 // Loudest sample the mixer has produced since the last reset.
 std::atomic<int> g_peak{0};
 
-void measurePeak(void *, Uint8 *stream, int len) {
+void measurePeak(void *, Uint8 *stream, int len)
+{
     const auto *samples = reinterpret_cast<const Sint16 *>(stream);
     int peak = g_peak.load();
     for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
@@ -42,11 +43,12 @@ using testmedia::Smf;
 using testmedia::Vlq;
 
 // One piano note of `ticks` at 480 ticks per quarter and 120 beats a minute.
-QByteArray oneNoteMidi(quint32 ticks) {
+QByteArray oneNoteMidi(quint32 ticks)
+{
     QByteArray track = MidiTempo(0, 500000);
-    track += Vlq(0) + QByteArray("\xC0\x00", 2);           // program change: piano
-    track += Vlq(0) + QByteArray("\x90\x3C\x64", 3);       // note on, middle C
-    track += Vlq(ticks) + QByteArray("\x80\x3C\x00", 3);   // note off
+    track += Vlq(0) + QByteArray("\xC0\x00", 2);         // program change: piano
+    track += Vlq(0) + QByteArray("\x90\x3C\x64", 3);     // note on, middle C
+    track += Vlq(ticks) + QByteArray("\x80\x3C\x00", 3); // note off
     track += MidiEndOfTrack();
     return Smf(0, 480, {track});
 }
@@ -54,14 +56,13 @@ QByteArray oneNoteMidi(quint32 ticks) {
 using testmedia::WriteFile;
 
 // Waits for a condition while the event loop runs (the timeout only bounds a failure).
-template <class F> bool waitFor(F condition, int timeoutMs = 15000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+template <class F> bool waitFor(F condition, int timeoutMs = 15000) { return QTest::qWaitFor(condition, timeoutMs); }
 
 struct Recorder {
     std::vector<MediaNotifyValue> values;
     std::vector<bool> onGuiThread;
-    void attach(MediaPlayer &player) {
+    void attach(MediaPlayer &player)
+    {
         QObject::connect(&player, &MediaPlayer::OnNotify, [this](MediaPlayer *sender) {
             values.push_back(sender->notifyValue());
             onGuiThread.push_back(QThread::currentThread() == qApp->thread());
@@ -71,7 +72,8 @@ struct Recorder {
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         dir = new QTemporaryDir;
         ASSERT_TRUE(dir->isValid());
         // 0.4 s tones; sox and its MP3 format are part of the project's setup.
@@ -82,17 +84,20 @@ protected:
         }
         ASSERT_TRUE(WriteFile(dir->filePath("note.mid"), oneNoteMidi(480)));
         ASSERT_TRUE(WriteFile(dir->filePath("garbage.wav"), QByteArray(3000, '\x5A')));
-        ASSERT_TRUE(WriteFile(dir->filePath("garbage.mp3"), QByteArray("this is plain text, not sound\n").repeated(60)));
+        ASSERT_TRUE(
+            WriteFile(dir->filePath("garbage.mp3"), QByteArray("this is plain text, not sound\n").repeated(60)));
         ASSERT_TRUE(WriteFile(dir->filePath("garbage.mid"), QByteArray(2000, '\x11')));
         ASSERT_TRUE(WriteFile(dir->filePath("empty.wav"), QByteArray()));
         ASSERT_EQ(mkfifo(QFile::encodeName(dir->filePath("pipe.wav")).constData(), 0600), 0);
         ASSERT_TRUE(QDir(dir->path()).mkdir("folder.mid"));
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete dir;
         dir = nullptr;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         QTest::qWait(10); // let queued calls of a finished test go
     }
     static QString path(const char *name) { return dir->filePath(name); }
@@ -101,7 +106,8 @@ protected:
 };
 QTemporaryDir *MediaPlayerTest::dir = nullptr;
 
-TEST_F(MediaPlayerTest, EachKindOpensByItsExtensionAndSounds) {
+TEST_F(MediaPlayerTest, EachKindOpensByItsExtensionAndSounds)
+{
     struct Case {
         const char *file;
         MediaDevice device;
@@ -139,7 +145,8 @@ TEST_F(MediaPlayerTest, EachKindOpensByItsExtensionAndSounds) {
     }
 }
 
-TEST_F(MediaPlayerTest, MidiUsesTheInstalledSoundfont) {
+TEST_F(MediaPlayerTest, MidiUsesTheInstalledSoundfont)
+{
     MediaPlayer player;
     player.setFileName(path("note.mid"));
     player.Open();
@@ -164,7 +171,8 @@ TEST_F(MediaPlayerTest, MidiUsesTheInstalledSoundfont) {
     EXPECT_EQ(player.Length(), 500);
 }
 
-TEST_F(MediaPlayerTest, EndOfAPlayIsNotifiedOnceOnTheGuiThread) {
+TEST_F(MediaPlayerTest, EndOfAPlayIsNotifiedOnceOnTheGuiThread)
+{
     // The flag set before Play, and the flag set while the play already runs (which is
     // how the full-screen window asks for the end of the first track).
     for (bool flagBeforePlay : {true, false}) {
@@ -190,7 +198,8 @@ TEST_F(MediaPlayerTest, EndOfAPlayIsNotifiedOnceOnTheGuiThread) {
     }
 }
 
-TEST_F(MediaPlayerTest, ATrackLoopsWhenEachReportReopensIt) {
+TEST_F(MediaPlayerTest, ATrackLoopsWhenEachReportReopensIt)
+{
     // The background-music pattern: open and play, then ask for the end; each report
     // that finds the track over opens and plays it again and asks again.
     MediaPlayer player;
@@ -217,7 +226,8 @@ TEST_F(MediaPlayerTest, ATrackLoopsWhenEachReportReopensIt) {
     EXPECT_EQ(player.Mode(), MediaMode::Playing);
 }
 
-TEST_F(MediaPlayerTest, NoNotificationWithoutTheFlag) {
+TEST_F(MediaPlayerTest, NoNotificationWithoutTheFlag)
+{
     MediaPlayer player;
     Recorder rec;
     rec.attach(player);
@@ -232,7 +242,8 @@ TEST_F(MediaPlayerTest, NoNotificationWithoutTheFlag) {
     EXPECT_TRUE(rec.values.empty());
 }
 
-TEST_F(MediaPlayerTest, PlayAgainRestartsFromTheBeginning) {
+TEST_F(MediaPlayerTest, PlayAgainRestartsFromTheBeginning)
+{
     MediaPlayer player;
     Recorder rec;
     rec.attach(player);
@@ -252,7 +263,8 @@ TEST_F(MediaPlayerTest, PlayAgainRestartsFromTheBeginning) {
     EXPECT_EQ(player.Position(), player.Length());
 }
 
-TEST_F(MediaPlayerTest, CloseWhilePlayingStopsTheSound) {
+TEST_F(MediaPlayerTest, CloseWhilePlayingStopsTheSound)
+{
     MediaPlayer player;
     Recorder rec;
     rec.attach(player);
@@ -272,7 +284,8 @@ TEST_F(MediaPlayerTest, CloseWhilePlayingStopsTheSound) {
     EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
 }
 
-TEST_F(MediaPlayerTest, DestroyingThePlayerStopsTheSound) {
+TEST_F(MediaPlayerTest, DestroyingThePlayerStopsTheSound)
+{
     {
         MediaPlayer player;
         player.setFileName(path("tone.wav"));
@@ -283,18 +296,19 @@ TEST_F(MediaPlayerTest, DestroyingThePlayerStopsTheSound) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
-TEST_F(MediaPlayerTest, OpenRefusalRaisesTheMediaSystemsText) {
+TEST_F(MediaPlayerTest, OpenRefusalRaisesTheMediaSystemsText)
+{
     struct Case {
         const char *file;
         const char *textPart; // what the media system's message names
     };
     const Case cases[] = {
-        {"missing.wav", "missing.wav"},  // SDL: "Couldn't open <path>"
+        {"missing.wav", "missing.wav"}, // SDL: "Couldn't open <path>"
         {"garbage.wav", ""},
         {"garbage.mp3", ""},
         {"garbage.mid", "garbage.mid"},
         {"empty.wav", ""},
-        {"pipe.wav", "pipe.wav"},        // never opened for reading: it would wait
+        {"pipe.wav", "pipe.wav"}, // never opened for reading: it would wait
         {"folder.mid", "folder.mid"},
     };
     for (const Case &c : cases) {
@@ -320,7 +334,8 @@ TEST_F(MediaPlayerTest, OpenRefusalRaisesTheMediaSystemsText) {
     }
 }
 
-TEST_F(MediaPlayerTest, RefusedPlayKeepsItsErrorAndRaisesNothing) {
+TEST_F(MediaPlayerTest, RefusedPlayKeepsItsErrorAndRaisesNothing)
+{
     MediaPlayer player;
     Recorder rec;
     rec.attach(player);
@@ -340,7 +355,8 @@ TEST_F(MediaPlayerTest, RefusedPlayKeepsItsErrorAndRaisesNothing) {
     player.Close();
 }
 
-TEST_F(MediaPlayerTest, OpenAndCloseSentWithTheFlagAreReportedToo) {
+TEST_F(MediaPlayerTest, OpenAndCloseSentWithTheFlagAreReportedToo)
+{
     MediaPlayer player;
     Recorder rec;
     rec.attach(player);
@@ -370,11 +386,13 @@ TEST_F(MediaPlayerTest, OpenAndCloseSentWithTheFlagAreReportedToo) {
 // The synthesizer would hold every event of a MIDI file in memory (a 64 MB file of tempo
 // changes took 1 GB): a MIDI file beyond any real song is refused with a clear error,
 // whatever its name says; one just within the limit still opens.
-TEST_F(MediaPlayerTest, AMidiFileBeyondAnySongIsRefused) {
+TEST_F(MediaPlayerTest, AMidiFileBeyondAnySongIsRefused)
+{
     const QByteArray change = MidiTempo(1, 600000);
     const int n = int(MidiMaxFileBytes / change.size()) - 8;
     const QByteArray fits = Smf(0, 480, {MidiTempo(0, 500000) + change.repeated(n) + MidiEndOfTrack()});
-    const QByteArray beyond = Smf(0, 480, {MidiTempo(0, 500000) + change.repeated(int(MidiMaxFileBytes / change.size()) + 8) + MidiEndOfTrack()});
+    const QByteArray beyond = Smf(
+        0, 480, {MidiTempo(0, 500000) + change.repeated(int(MidiMaxFileBytes / change.size()) + 8) + MidiEndOfTrack()});
     ASSERT_LE(fits.size(), MidiMaxFileBytes);
     ASSERT_GT(beyond.size(), MidiMaxFileBytes);
     for (const char *name : {"flood.mid", "flood-named.mp3"}) {
@@ -399,7 +417,8 @@ TEST_F(MediaPlayerTest, AMidiFileBeyondAnySongIsRefused) {
     EXPECT_EQ(player.Length(), std::llround((500000.0 + (n - 1) * 600000.0) / 480 / 1000));
 }
 
-TEST_F(MediaPlayerTest, APlayOnAnotherPlayerSupersedesTheMusic) {
+TEST_F(MediaPlayerTest, APlayOnAnotherPlayerSupersedesTheMusic)
+{
     // The process has one music stream: the creator's preview and any other player share it.
     MediaPlayer first, second;
     Recorder rec;
@@ -421,7 +440,8 @@ TEST_F(MediaPlayerTest, APlayOnAnotherPlayerSupersedesTheMusic) {
     EXPECT_EQ(second.Mode(), MediaMode::Playing);
 }
 
-TEST_F(MediaPlayerTest, DeviceIsChosenFromTheExtension) {
+TEST_F(MediaPlayerTest, DeviceIsChosenFromTheExtension)
+{
     EXPECT_EQ(MediaPlayer::deviceFor("/a/b/track.MID"), MediaDevice::Midi);
     EXPECT_EQ(MediaPlayer::deviceFor("/a/b/track.mp3"), MediaDevice::Mp3);
     EXPECT_EQ(MediaPlayer::deviceFor("C:/x/fscreen0.Wav"), MediaDevice::Wave);
@@ -429,7 +449,8 @@ TEST_F(MediaPlayerTest, DeviceIsChosenFromTheExtension) {
     EXPECT_EQ(MediaPlayer::deviceFor("/a/fscreen3"), MediaDevice::Other);
 }
 
-TEST_F(MediaPlayerTest, ContentOfAnotherKindThanTheNameStillPlays) {
+TEST_F(MediaPlayerTest, ContentOfAnotherKindThanTheNameStillPlays)
+{
     // A ".midi" file is stored by the creator under the MP3 kind, so the runtime finds
     // MIDI bytes in a file named ".mp3".
     ASSERT_TRUE(QFile::copy(path("note.mid"), path("midi-inside.mp3")));
@@ -443,7 +464,8 @@ TEST_F(MediaPlayerTest, ContentOfAnotherKindThanTheNameStillPlays) {
 }
 
 // Run in a child process: the audio output is opened once per process.
-TEST(MediaPlayerNoAudio, OpenWithoutAnAudioDeviceRaises) {
+TEST(MediaPlayerNoAudio, OpenWithoutAnAudioDeviceRaises)
+{
     if (qEnvironmentVariableIsSet("NUVIRA_MEDIA_CHILD")) {
         QTemporaryDir dir;
         const QString file = dir.filePath("note.mid");
@@ -477,7 +499,8 @@ TEST(MediaPlayerNoAudio, OpenWithoutAnAudioDeviceRaises) {
 
 // ---- MIDI length, worked out from the file ----
 
-TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
+TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack)
+{
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -486,17 +509,16 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
     // Format 1: tempo track doubles the speed after one quarter; the note track runs
     // 4 quarters: 500 ms + 3 * 250 ms.
     const QByteArray tempoTrack = MidiTempo(0, 500000) + MidiTempo(480, 250000) + MidiEndOfTrack();
-    const QByteArray noteTrack = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) +
-                                 QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
+    const QByteArray noteTrack =
+        Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) + QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
     // Running status (note on, note on with velocity 0), a sysex and a text meta event.
     const QByteArray running = Vlq(0) + QByteArray("\xF0\x03\x7E\x7F\xF7", 5) + Vlq(0) +
-                               QByteArray("\xFF\x01\x02hi", 5) + Vlq(0) +
-                               QByteArray("\x91\x40\x50", 3) + Vlq(240) + QByteArray("\x40\x00", 2) +
-                               Vlq(240) + QByteArray("\x41\x50", 2) + Vlq(480) +
+                               QByteArray("\xFF\x01\x02hi", 5) + Vlq(0) + QByteArray("\x91\x40\x50", 3) + Vlq(240) +
+                               QByteArray("\x40\x00", 2) + Vlq(240) + QByteArray("\x41\x50", 2) + Vlq(480) +
                                QByteArray("\x41\x00", 2) + MidiEndOfTrack();
     // SMPTE: 25 frames a second, 40 ticks a frame: 1000 ticks a second.
-    const QByteArray smpteTrack = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1500) +
-                                  QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
+    const QByteArray smpteTrack =
+        Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1500) + QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
     QByteArray smpte = Smf(0, 0, {smpteTrack});
     smpte[12] = char(0xE7); // -25
     smpte[13] = char(40);
@@ -528,13 +550,15 @@ TEST(MidiLength, FollowsTheTempoMapAndTheLongestTrack) {
 
 // Tempo changes spread over several tracks are merged in time order; at one tick the
 // last track's change wins. A long run of changes costs one pass and no table.
-TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder) {
+TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder)
+{
     // Track 0 doubles the speed at quarter 1; track 2 sets it back to 120 at quarter 2
     // and track 1 halves it there first (so track 2's wins); notes run 4 quarters.
     const QByteArray t0 = MidiTempo(480, 250000) + MidiEndOfTrack();
     const QByteArray t1 = MidiTempo(960, 1000000) + MidiEndOfTrack();
     const QByteArray t2 = MidiTempo(960, 500000) + MidiEndOfTrack();
-    const QByteArray notes = Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) + QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
+    const QByteArray notes =
+        Vlq(0) + QByteArray("\x90\x40\x50", 3) + Vlq(1920) + QByteArray("\x80\x40\x00", 3) + MidiEndOfTrack();
     // 200 000 changes between 0.4 s and 0.6 s a quarter, one tick apart: 100 000 ticks at
     // 480 a quarter, half of them at each tempo.
     QByteArray flood = MidiTempo(0, 400000);
@@ -558,7 +582,8 @@ TEST(MidiLength, MergesTheTempoChangesOfAllTracksInTimeOrder) {
     }
 }
 
-TEST(MidiLength, SaturatesALengthBeyondSixtyFourBits) {
+TEST(MidiLength, SaturatesALengthBeyondSixtyFourBits)
+{
     // 2.5 million pauses of 2^28 - 1 ticks at one tick a quarter note and the slowest
     // tempo: about 1.1e19 ms, more than an int64 holds.
     QByteArray track = MidiTempo(0, 0xFFFFFF) + Vlq(0) + QByteArray("\xC0\x00", 2);
@@ -570,9 +595,10 @@ TEST(MidiLength, SaturatesALengthBeyondSixtyFourBits) {
     EXPECT_GT(*ms, std::int64_t(9e18));
 }
 
-TEST(MidiLength, RejectsWhatIsNoMidiFile) {
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("MThd"), QByteArray(100, 'x'),
-                                    QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\0", 14)}) {
+TEST(MidiLength, RejectsWhatIsNoMidiFile)
+{
+    for (const QByteArray &bytes :
+         {QByteArray(), QByteArray("MThd"), QByteArray(100, 'x'), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\0", 14)}) {
         EXPECT_FALSE(midiLengthMs(bytes).has_value()) << bytes.toHex().toStdString();
     }
 }

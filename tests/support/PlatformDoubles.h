@@ -37,8 +37,8 @@ public:
     };
     ScriptedFileDialogs();
     ~ScriptedFileDialogs() override;
-    QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter,
-                          bool picturePreview, const QString &startFolder) override;
+    QStringList openFiles(QWidget *owner, const QString &dialogName, const QString &filter, bool picturePreview,
+                          const QString &startFolder) override;
     QString pickFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 
     std::deque<QStringList> openAnswers;

@@ -8,7 +8,11 @@
 
 class SmallDisk {
 public:
-    SmallDisk() : m_mounted(m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m") == 0) {}
+    SmallDisk()
+        : m_mounted(m_dir.isValid() &&
+                    ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m") == 0)
+    {
+    }
     ~SmallDisk()
     {
         if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);

@@ -24,18 +24,17 @@ QByteArray Wav(int milliseconds)
     const int samples = rate * milliseconds / 1000;
     QByteArray data;
     data.reserve(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        data += Le16(qint16(3000 * std::sin(2 * std::numbers::pi * 440.0 * i / rate)));
+    for (int i = 0; i < samples; ++i) data += Le16(qint16(3000 * std::sin(2 * std::numbers::pi * 440.0 * i / rate)));
     QByteArray b("RIFF");
     b += Le32(quint32(36 + data.size()));
     b += "WAVEfmt ";
     b += Le32(16);
-    b += Le16(1);              // PCM
-    b += Le16(1);              // mono
+    b += Le16(1); // PCM
+    b += Le16(1); // mono
     b += Le32(rate);
-    b += Le32(rate * 2);       // bytes per second
-    b += Le16(2);              // block align
-    b += Le16(16);             // bits
+    b += Le32(rate * 2); // bytes per second
+    b += Le16(2);        // block align
+    b += Le16(16);       // bits
     b += "data";
     b += Le32(quint32(data.size()));
     b += data;
@@ -57,7 +56,10 @@ QByteArray Be(quint32 v, int bytes)
     return out;
 }
 
-QByteArray MidiChunk(const char *id, const QByteArray &body) { return QByteArray(id, 4) + Be(quint32(body.size()), 4) + body; }
+QByteArray MidiChunk(const char *id, const QByteArray &body)
+{
+    return QByteArray(id, 4) + Be(quint32(body.size()), 4) + body;
+}
 
 QByteArray Smf(int format, quint16 division, const std::vector<QByteArray> &tracks)
 {
@@ -77,17 +79,20 @@ namespace {
 // Bit-packed fields, most significant bit first, as the movie records hold them.
 class Bits {
 public:
-    void put(quint32 v, int n) {
+    void put(quint32 v, int n)
+    {
         for (int i = n - 1; i >= 0; --i) m_bits.push_back((v >> i) & 1);
     }
     // Width of the signed fields that hold every value.
-    static int width(std::initializer_list<int> values) {
+    static int width(std::initializer_list<int> values)
+    {
         int n = 1;
         for (int v : values)
             while (v >= (1 << (n - 1)) || v < -(1 << (n - 1))) ++n;
         return n;
     }
-    QByteArray bytes() const {
+    QByteArray bytes() const
+    {
         QByteArray out((int(m_bits.size()) + 7) / 8, '\0');
         for (size_t i = 0; i < m_bits.size(); ++i)
             if (m_bits[i]) out[int(i / 8)] = char(out[int(i / 8)] | (0x80 >> (i % 8)));
@@ -126,9 +131,9 @@ QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b)
 {
     const int w = width * 20, h = height * 20;
     QByteArray body = Le16(id) + rect(0, w, 0, h);
-    body += char(1);                                        // one fill style:
+    body += char(1);                                           // one fill style:
     body += QByteArray(1, '\0') + char(r) + char(g) + char(b); // solid colour
-    body += char(0);                                        // no line style
+    body += char(0);                                           // no line style
     Bits e;
     e.put(1, 4); // fill style index bits
     e.put(0, 4); // line style index bits
@@ -140,9 +145,9 @@ QByteArray SwfRectangle(int id, int width, int height, int r, int g, int b)
     e.put(1, 1);
     const int n = Bits::width({w, h, -w, -h});
     for (auto [vertical, delta] : {std::pair{false, w}, {true, h}, {false, -w}, {true, -h}}) {
-        e.put(0b11, 2);          // edge, straight
+        e.put(0b11, 2); // edge, straight
         e.put(quint32(n - 2), 4);
-        e.put(0, 1);             // not a general line
+        e.put(0, 1); // not a general line
         e.put(vertical, 1);
         e.put(quint32(delta), n);
     }
@@ -162,7 +167,7 @@ QByteArray SwfDeviceText(int fontId, int textId, int width, int height, int pixe
     body += char(0x10);
     body += Le16(fontId) + Le16(pixelHeight * 20);
     body += QByteArray("\0\0\0\xff", 4); // black, opaque
-    body += char(0);                        // no variable
+    body += char(0);                     // no variable
     body += text.toUtf8() + char(0);
     return SwfTag(48, font, true) + SwfTag(37, body, true);
 }
@@ -193,13 +198,13 @@ QByteArray Swf(const SwfMovie &m)
         if (m.frameTags) body += m.frameTags(i);
         body += SwfTag(1, {}); // ShowFrame
     }
-    body += SwfTag(0, {});                                     // End
+    body += SwfTag(0, {}); // End
     const quint32 length = quint32(8 + body.size());
     if (m.signature == "CWS") {
         uLongf size = compressBound(uLong(body.size()));
         QByteArray packed(int(size), '\0');
-        compress(reinterpret_cast<Bytef *>(packed.data()), &size,
-                 reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size()));
+        compress(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(body.constData()),
+                 uLong(body.size()));
         packed.truncate(int(size));
         body = packed;
     } else if (m.signature == "ZWS") {
@@ -214,7 +219,8 @@ QByteArray Swf(const SwfMovie &m)
         xs.avail_in = size_t(body.size());
         xs.next_out = reinterpret_cast<uint8_t *>(packed.data());
         xs.avail_out = size_t(packed.size());
-        while (lzma_code(&xs, LZMA_FINISH) == LZMA_OK) {}
+        while (lzma_code(&xs, LZMA_FINISH) == LZMA_OK) {
+        }
         packed.truncate(int(xs.total_out));
         lzma_end(&xs);
         const QByteArray stream = packed.mid(13);
