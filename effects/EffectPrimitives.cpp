@@ -1,6 +1,7 @@
 #include "effects/EffectPrimitives.h"
 
 #include "effects/FrameRestore.h"
+#include "effects/PixelKernels.h"
 #include "effects/RegionDraw.h"
 
 #include <QPainter>
@@ -11,9 +12,6 @@
 #include <limits>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // ---------------------------------------------------------------------------------------
 // Measures and integer helpers
@@ -170,26 +168,30 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
         --end;
     m.first = int(begin);
     m.map.resize(size_t(end - begin));
-    for (int64_t d = begin; d < end; ++d)
-        m.map[size_t(d - begin)] = int(sample(d));
+    if (begin == end)
+        return m;
+    // sample(d) stepped without a division per pixel: (2 j + 1) sn = q (2 n) + r, and j
+    // moves by one per destination pixel (down when mirrored).
+    const int64_t den = 2 * n, step = 2 * int64_t(sn);
+    const int64_t dq = step / den, dr = step % den;
+    const int64_t j0 = mirrored ? n - 1 - (begin - start) : begin - start;
+    int64_t q = (2 * j0 + 1) * sn / den, r = (2 * j0 + 1) * sn % den;
+    for (size_t k = 0; k < m.map.size(); ++k) {
+        m.map[k] = int(s0 + q);
+        if (mirrored) {
+            q -= dq, r -= dr;
+            if (r < 0)
+                r += den, --q;
+        } else {
+            q += dq, r += dr;
+            if (r >= den)
+                r -= den, ++q;
+        }
+    }
     return m;
 }
 
-// d[i] := s[m[i]] for i < n. Four loads are issued before the four stores so that the
-// independent loads overlap; this runs about a third faster than the plain loop.
-inline void gather(uint32_t *d, const uint32_t *s, const int *m, size_t n)
-{
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const uint32_t a = s[m[i]], b = s[m[i + 1]], c = s[m[i + 2]], e = s[m[i + 3]];
-        d[i] = a;
-        d[i + 1] = b;
-        d[i + 2] = c;
-        d[i + 3] = e;
-    }
-    for (; i < n; ++i)
-        d[i] = s[m[i]];
-}
+using pixel::gather;
 
 // The same from the last element to the first, for copies within one row whose sources
 // lie at or left of their destinations.
@@ -453,7 +455,6 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
-    const unsigned q = 100u - p;
     const int w = std::min(pic.width(), Screen.width());
     const int h = std::min(pic.height(), Screen.height());
     if (w <= 0 || h <= 0)
@@ -470,46 +471,10 @@ void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
     const uchar *sbase = pic.constBits();
     const qsizetype sbpl = pic.bytesPerLine();
     NoteDrawn({0, 0, w, h});
-    // Memory order of a pixel is blue, green, red, fourth byte: the fourth byte is the top
-    // byte of the little-endian 32-bit pixel and is kept from Screen.
-    constexpr uint32_t KeepMask = 0xFF000000u;
-    for (int y = 0; y < h; ++y) {
-        auto *d = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
-        const auto *o = reinterpret_cast<const uint32_t *>(obase + y * obpl);
-        const auto *s = reinterpret_cast<const uint32_t *>(sbase + y * sbpl);
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time in 16-bit lanes: a byte mix is at most 255 * 100 = 25500,
-        // and (v * 0x51EC) >> 21 equals v div 100 for every v up to 25500.
-        const __m128i vq = _mm_set1_epi16(short(q));
-        const __m128i vp = _mm_set1_epi16(short(p));
-        const __m128i magic = _mm_set1_epi16(short(0x51EC));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i keep = _mm_set1_epi32(int(KeepMask));
-        for (; x + 4 <= w; x += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
-            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), vq),
-                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), vp));
-            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), vq),
-                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), vp));
-            lo = _mm_srli_epi16(_mm_mulhi_epu16(lo, magic), 5);
-            hi = _mm_srli_epi16(_mm_mulhi_epu16(hi, magic), 5);
-            const __m128i mixed = _mm_packus_epi16(lo, hi);
-            const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, a));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), out);
-        }
-#endif
-        for (; x < w; ++x) {
-            const uint32_t a = o[x], b = s[x];
-            uint32_t out = a & KeepMask;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
-                out |= ((ca * q + cb * p) / 100u) << shift;
-            }
-            d[x] = out;
-        }
-    }
+    // The fourth byte of every pixel is kept from Screen.
+    for (int y = 0; y < h; ++y)
+        pixel::blend(reinterpret_cast<uint32_t *>(dbase + y * dbpl), reinterpret_cast<const uint32_t *>(obase + y * obpl),
+                     reinterpret_cast<const uint32_t *>(sbase + y * sbpl), size_t(w), p);
     NoteCovered(Screen, {0, 0, w, h});
 }
 
@@ -532,6 +497,19 @@ void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, in
         first = std::max(first, ceilDiv(hi - 1 - n0, step));
         last = std::min(last, FloorDiv(lo - n0, step));
     }
+}
+
+// One run of a row of RotateBitmap: x from 'from' to 'to' (exclusive) by dir, with the
+// source position (nx, ny) at 'from' growing by (C, S) per column. I is the integer type the
+// positions are stepped in.
+template <typename I>
+void rotateRun(uint32_t *drow, const uint32_t *const *rows, int A, int B, int64_t from, int64_t to, int64_t dir,
+               int64_t nx, int64_t ny, int64_t C, int64_t S)
+{
+    I fx = I(nx), fy = I(ny);
+    const I dx = I(dir * C), dy = I(dir * S);
+    for (int64_t x = from; x != to; x += dir, fx += dx, fy += dy)
+        drow[x] = rows[B + int64_t(fy >> 16)][A + int64_t(fx >> 16)];
 }
 
 } // namespace
@@ -564,6 +542,13 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     // Every pixel of a row's run is written: over a screen still to be restored, the runs
     // need no restoring first, and only they need it before the next frame.
     const bool noteRuns = TracksCover(Screen);
+    // The source row of each sr = B + (ny >> 16), bottom row first; inside a run the
+    // source position stays within the picture, so for pictures up to 16384 pixels a side
+    // the positions and their steps fit 32-bit integers.
+    std::vector<const uint32_t *> rows(size_t(std::max(H, 0)));
+    for (int k = 0; k < H; ++k)
+        rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
+    const bool narrowSteps = std::max(W, H) <= 16384;
     RegionWriter runs;
     int top = -1, bottom = -1, lo = dw, hi = -1;
     // Row by row, whole rows: measured faster than tiles or column strips. Rows run
@@ -589,15 +574,10 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
         auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
         const int64_t dir = y % 2 ? -1 : 1;
         const int64_t from = dir > 0 ? first : last, to = dir > 0 ? last + 1 : first - 1;
-        const int64_t dnx = dir * C, dny = dir * S;
-        int64_t nx = nx0 + from * C;
-        int64_t ny = ny0 + from * S;
-        for (int64_t x = from; x != to; x += dir, nx += dnx, ny += dny) {
-            const int64_t sx = A + (nx >> 16);
-            const int64_t sr = B + (ny >> 16);
-            const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
-            drow[x] = srow[sx];
-        }
+        if (narrowSteps)
+            rotateRun<int32_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
+        else
+            rotateRun<int64_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
     }
     if (top >= 0)
         NoteDrawn({lo, top, hi + 1, bottom + 1});

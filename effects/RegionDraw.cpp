@@ -2,15 +2,13 @@
 
 #include "effects/EffectPrimitives.h"
 #include "effects/FrameRestore.h"
+#include "effects/PixelKernels.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 
 namespace {
@@ -53,18 +51,7 @@ void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsi
     for (int y = top; y < bottom; ++y) {
         auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y) + left;
         const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y) + left;
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 4 <= width; x += 4) {
-            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + x));
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
-                             _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
-        }
-#endif
-        for (; x < width; ++x)
-            dst[x] = (src[x] & m[x]) | (dst[x] & ~m[x]);
+        pixel::select(dst, src, m, std::size_t(width));
     }
 }
 
