@@ -1,7 +1,5 @@
 #include "effects/RegionDraw.h"
 
-#include "effects/EffectPrimitives.h"
-#include "effects/FrameRestore.h"
 #include "effects/PixelKernels.h"
 
 #include <QPainter>
@@ -11,9 +9,7 @@
 
 
 
-namespace {
-
-bool copiesStraight(QImage::Format screen, QImage::Format picture)
+bool CopiesStraight(QImage::Format screen, QImage::Format picture)
 {
     const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32
                           || screen == QImage::Format_ARGB32_Premultiplied;
@@ -22,6 +18,8 @@ bool copiesStraight(QImage::Format screen, QImage::Format picture)
     // An opaque 32-bit picture is the same bytes in any of the three 32-bit formats.
     return picture == screen || picture == QImage::Format_RGB32;
 }
+
+namespace {
 
 // Copies the spans of one band row by row.
 void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
@@ -57,7 +55,7 @@ void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsi
 
 } // namespace
 
-void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &region)
+void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &region)
 {
     if (region.isEmpty() || screen.isNull() || picture.isNull())
         return;
@@ -65,26 +63,20 @@ void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &regi
     const int h = std::min(screen.height(), picture.height());
     if (w <= 0 || h <= 0)
         return;
-    NoteDrawn(TRect::fromQRect(region.boundingRect() & QRect(0, 0, w, h)));
-    if (!copiesStraight(screen.format(), picture.format())) {
-        NoteCovered(screen, region, QRect(0, 0, w, h));
+    if (!CopiesStraight(screen.format(), picture.format())) {
         QPainter painter(&screen);
         painter.setClipRegion(region.toQRegion());
         painter.drawImage(0, 0, picture);
         return;
     }
-    // Only what does not hold the picture's pixels already.
-    const std::optional<EffectRegion> rest = CoverWithPicture(screen, picture, region, QRect(0, 0, w, h));
-    const EffectRegion &copied = rest ? *rest : region;
-
     uchar *dstBase = screen.bits();
     const uchar *srcBase = picture.constBits();
     const qsizetype dstStride = screen.bytesPerLine();
     const qsizetype srcStride = picture.bytesPerLine();
-    const auto &all = copied.spans();
+    const auto &all = region.spans();
     std::vector<RegionSpan> cut;
     std::vector<quint32> mask;
-    for (const RegionBand &band : copied.bands()) {
+    for (const RegionBand &band : region.bands()) {
         const int top = std::max(band.top, 0);
         const int bottom = std::min(band.bottom, h);
         if (top >= bottom)

@@ -8,7 +8,7 @@
 //    two that take turns.
 // The generator of random numbers starts from 0 before each line's frame or transition.
 #include "effects/EffectPrimitives.h"
-#include "effects/FrameRestore.h"
+#include "effects/FrameCanvas.h"
 #include "effects/ShowEffect.h"
 #include "effects/tools/EffectTool.h"
 
