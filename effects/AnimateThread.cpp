@@ -151,7 +151,9 @@ void TAnimateThread::Execute()
         }
     } catch (...) {
         // An error in a frame ends the animation; the target is still told below and
-        // finishes the transition as if it had reached its end.
+        // finishes the transition as if it had reached its end, and the GUI thread reports
+        // the error once it has joined this thread.
+        Error = std::current_exception();
     }
     Finished.store(true);
     Target.AnimationEnded();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -58,7 +59,8 @@ public:
     // Renders the next frame on the worker and hands it to the GUI thread; true when it was
     // the last frame.
     virtual bool StepFrame() = 0;
-    // Called last on the worker when the body has ended, also after an error.
+    // Called last on the worker when the body has ended, also after an error (which the
+    // thread then holds in Error).
     virtual void AnimationEnded() = 0;
 
 protected:
@@ -82,6 +84,9 @@ public:
     void WaitFor(); // joins the thread (idempotent)
 
     std::atomic<bool> Finished{false}; // the body has ended and told its target
+    // What ended the body early, if anything: set on the worker before Finished, for the GUI
+    // thread to report once it has joined the thread.
+    std::exception_ptr Error;
 
 private:
     void Execute();

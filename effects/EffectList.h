@@ -17,11 +17,11 @@ std::span<const NumberedEffect> RegionEffects(); // 58..127, 136..150
 
 // One frame as an effect's body sees it: the two bitmaps, the frame's measures and P.
 struct EffectFrame : EffectMetrics {
-    EffectFrame(QImage &screen, const QImage &picture, const QRect &rect, int step, int progress)
+    EffectFrame(FrameCanvas &screen, const QImage &picture, const QRect &rect, int step, int progress)
         : EffectMetrics(rect, step, progress), Screen(screen), Picture(picture), P(progress)
     {
     }
-    QImage &Screen;
+    FrameCanvas &Screen;
     const QImage &Picture;
     int P;
     QRect bounds() const { return QRect(0, 0, W, H); }
@@ -36,9 +36,9 @@ struct EffectFrame : EffectMetrics {
     {                                                                                                    \
         number,                                                                                          \
         {                                                                                                \
-            name, [](QImage &screen_, const QImage &picture_, const QRect &rect_, int step_, int progress_) { \
+            name, +[](FrameCanvas &screen_, const QImage &picture_, const QRect &rect_, int step_, int progress_) { \
                 const EffectFrame f(screen_, picture_, rect_, step_, progress_);                        \
-                [[maybe_unused]] QImage &Screen = f.Screen;                                              \
+                [[maybe_unused]] FrameCanvas &Screen = f.Screen;                                          \
                 [[maybe_unused]] const QImage &Picture = f.Picture;                                      \
                 [[maybe_unused]] const int W = f.W, H = f.H, Wp = f.Wp, Hp = f.Hp, X = f.X, P = f.P;     \
                 __VA_ARGS__;                                                                             \

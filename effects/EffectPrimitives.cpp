@@ -1,6 +1,7 @@
 #include "effects/EffectPrimitives.h"
 
-#include "effects/FrameRestore.h"
+#include "effects/PixelKernels.h"
+#include "effects/RegionBuilders.h"
 #include "effects/RegionDraw.h"
 
 #include <QPainter>
@@ -11,99 +12,6 @@
 #include <limits>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-// ---------------------------------------------------------------------------------------
-// Measures and integer helpers
-
-EffectMetrics::EffectMetrics(const QRect &Rect, int Step, int Progress)
-{
-    // QRect's width is right - left + 1 with its inclusive right; TRect gives the
-    // exclusive extent that the effects compute with.
-    const TRect r = TRect::fromQRect(Rect);
-    W = r.width();
-    H = r.height();
-    if (W >= H) {
-        Wp = MulDiv(W, Progress, 100);
-        Hp = MulDiv(Wp, H, W);
-        X = MulDiv(W, Step, 90);
-    } else {
-        Hp = MulDiv(H, Progress, 100);
-        Wp = MulDiv(Hp, W, H);
-        X = MulDiv(H, Step, 90);
-    }
-}
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t p = int64_t(a) * int64_t(b);
-    const bool negative = (p < 0) != (c < 0);
-    const uint64_t ap = p < 0 ? uint64_t(-(p + 1)) + 1 : uint64_t(p);
-    const uint64_t ac = c < 0 ? uint64_t(-(int64_t(c))) : uint64_t(c);
-    const uint64_t q = (ap + ac / 2) / ac; // halves go away from zero
-    if (negative) {
-        if (q > uint64_t(std::numeric_limits<int>::max()) + 1)
-            return -1;
-        return int(-int64_t(q));
-    }
-    if (q > uint64_t(std::numeric_limits<int>::max()))
-        return -1;
-    return int(q);
-}
-
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-int Round(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    // The default floating-point environment rounds to nearest, ties to even.
-    return int(std::nearbyint(v));
-}
-
-// ---------------------------------------------------------------------------------------
-// The process-wide generator
-
-std::atomic<uint32_t> RandSeed{0};
-
-int Random(int n)
-{
-    uint32_t seed = RandSeed.load(std::memory_order_relaxed);
-    seed = seed * 134775813u + 1u;
-    RandSeed.store(seed, std::memory_order_relaxed);
-    if (n <= 0)
-        return 0;
-    return int((uint64_t(seed) * uint64_t(uint32_t(n))) >> 32);
-}
-
-// ---------------------------------------------------------------------------------------
-// What the primitives drew
-
-namespace {
-thread_local DrawnArea *recording = nullptr;
-}
-
-DrawnArea::DrawnArea() : m_outer(recording) { recording = this; }
-
-DrawnArea::~DrawnArea() { recording = m_outer; }
-
-void NoteDrawn(const TRect &R)
-{
-    if (recording && !R.empty())
-        recording->m_rect |= R.toQRect();
-}
 
 // ---------------------------------------------------------------------------------------
 // Copies
@@ -170,26 +78,30 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
         --end;
     m.first = int(begin);
     m.map.resize(size_t(end - begin));
-    for (int64_t d = begin; d < end; ++d)
-        m.map[size_t(d - begin)] = int(sample(d));
+    if (begin == end)
+        return m;
+    // sample(d) stepped without a division per pixel: (2 j + 1) sn = q (2 n) + r, and j
+    // moves by one per destination pixel (down when mirrored).
+    const int64_t den = 2 * n, step = 2 * int64_t(sn);
+    const int64_t dq = step / den, dr = step % den;
+    const int64_t j0 = mirrored ? n - 1 - (begin - start) : begin - start;
+    int64_t q = (2 * j0 + 1) * sn / den, r = (2 * j0 + 1) * sn % den;
+    for (size_t k = 0; k < m.map.size(); ++k) {
+        m.map[k] = int(s0 + q);
+        if (mirrored) {
+            q -= dq, r -= dr;
+            if (r < 0)
+                r += den, --q;
+        } else {
+            q += dq, r += dr;
+            if (r >= den)
+                r -= den, ++q;
+        }
+    }
     return m;
 }
 
-// d[i] := s[m[i]] for i < n. Four loads are issued before the four stores so that the
-// independent loads overlap; this runs about a third faster than the plain loop.
-inline void gather(uint32_t *d, const uint32_t *s, const int *m, size_t n)
-{
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const uint32_t a = s[m[i]], b = s[m[i + 1]], c = s[m[i + 2]], e = s[m[i + 3]];
-        d[i] = a;
-        d[i + 1] = b;
-        d[i + 2] = c;
-        d[i + 3] = e;
-    }
-    for (; i < n; ++i)
-        d[i] = s[m[i]];
-}
+using pixel::gather;
 
 // The same from the last element to the first, for copies within one row whose sources
 // lie at or left of their destinations.
@@ -219,9 +131,10 @@ inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols)
 }
 
 // General stretch copy between two distinct images; extents may be negative (mirror).
-void stretchCopy(QImage &Screen, int dx, int dy, int dw, int dh, const QImage &Src, int sx, int sy,
+void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QImage &Src, int sx, int sy,
                  int sw, int sh)
 {
+    QImage &Screen = Canvas.image();
     const AxisMap cols = mapAxis(dx, dw, sx, sw, Screen.width(), Src.width());
     if (cols.map.empty())
         return;
@@ -248,8 +161,8 @@ void stretchCopy(QImage &Screen, int dx, int dy, int dw, int dh, const QImage &S
         lastDst = drow;
     }
     const TRect written{cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + int(rows.map.size())};
-    NoteDrawn(written);
-    NoteCovered(Screen, written);
+    Canvas.noteDrawn(written);
+    Canvas.noteCovered(written);
 }
 
 } // namespace
@@ -266,17 +179,18 @@ QImage As32(const QImage &Image)
     return source32(Image, tmp);
 }
 
-void CopyImage(QImage &Target, const QImage &Source)
+void CopyImage(FrameCanvas &Canvas, const QImage &Source)
 {
+    QImage &Target = Canvas.image();
     if (Source.isNull() || Target.isNull())
         return;
     const TRect written{0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())};
-    if (TracksCover(Target) && Target.size() == Source.size() && Target.format() == Source.format() && is32(Target)) {
+    if (Canvas.tracksCover() && Target.size() == Source.size() && Target.format() == Source.format() && is32(Target)) {
         // Where part of Target already holds Source, only the rest is copied.
-        ClipAndDraw(Target, Source, RectRegion(written.toQRect()));
+        ClipAndDraw(Canvas, Source, RectRegion(written.toQRect()));
         return;
     }
-    NoteDrawn(written);
+    Canvas.noteDrawn(written);
     if (Target.size() == Source.size() && Target.format() == Source.format() &&
         Target.bytesPerLine() == Source.bytesPerLine()) {
         std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
@@ -285,25 +199,27 @@ void CopyImage(QImage &Target, const QImage &Source)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, Source);
     }
-    NoteCovered(Target, written);
+    Canvas.noteCovered(written);
 }
 
-void CopyRect(QImage &Screen, const TRect &D, const QImage &Source, const TRect &S)
+void CopyRect(FrameCanvas &Canvas, const TRect &D, const QImage &Source, const TRect &S)
 {
+    QImage &Screen = Canvas.image();
     if (D.empty() || S.empty() || Screen.isNull() || Source.isNull())
         return;
     if (&Screen == &Source || Screen.constBits() == Source.constBits()) {
-        ShiftRect(Screen, D, S);
+        ShiftRect(Canvas, D, S);
         return;
     }
     Ensure32(Screen);
     QImage tmp;
     const QImage &src = source32(Source, tmp);
-    stretchCopy(Screen, D.Left, D.Top, D.width(), D.height(), src, S.Left, S.Top, S.width(), S.height());
+    stretchCopy(Canvas, D.Left, D.Top, D.width(), D.height(), src, S.Left, S.Top, S.width(), S.height());
 }
 
-void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
+void Reveal(FrameCanvas &Canvas, const QImage &Picture, const TRect &S)
 {
+    QImage &Screen = Canvas.image();
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
@@ -315,9 +231,9 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     const int bottom = std::min({S.Bottom, Screen.height(), src.height()});
     if (right <= left || bottom <= top)
         return;
-    if (TracksCover(Screen) && src.format() == Screen.format()) {
+    if (Canvas.tracksCover() && src.format() == Screen.format()) {
         // Where part of Screen already holds the picture, only the rest is copied.
-        ClipAndDraw(Screen, src, RectRegion(QRect(left, top, right - left, bottom - top)));
+        ClipAndDraw(Canvas, src, RectRegion(QRect(left, top, right - left, bottom - top)));
         return;
     }
     uchar *dbase = Screen.bits();
@@ -327,12 +243,13 @@ void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
     const size_t bytes = size_t(right - left) * 4;
     for (int y = top; y < bottom; ++y)
         std::memcpy(dbase + y * dbpl + left * 4, sbase + y * sbpl + left * 4, bytes);
-    NoteDrawn({left, top, right, bottom});
-    NoteCovered(Screen, {left, top, right, bottom});
+    Canvas.noteDrawn({left, top, right, bottom});
+    Canvas.noteCovered({left, top, right, bottom});
 }
 
-void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
+void ShiftRect(FrameCanvas &Canvas, const TRect &D, const TRect &S)
 {
+    QImage &Screen = Canvas.image();
     if (D.empty() || S.empty() || Screen.isNull())
         return;
     Ensure32(Screen);
@@ -344,12 +261,12 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
         return;
     const int nrows = int(rows.map.size());
     // Over a screen still to be restored, the old screen is the source as it was.
-    if (const QImage *old = UntouchedOldScreen(Screen)) {
-        stretchCopy(Screen, D.Left, D.Top, D.width(), D.height(), *old, S.Left, S.Top, S.width(), S.height());
+    if (const QImage *old = Canvas.untouchedOldScreen()) {
+        stretchCopy(Canvas, D.Left, D.Top, D.width(), D.height(), *old, S.Left, S.Top, S.width(), S.height());
         return;
     }
-    NeedOldScreen(Screen);
-    NoteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
+    Canvas.needOldScreen();
+    Canvas.noteDrawn({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
     // Order the rows so that no source row is read after it was overwritten: when every
     // source row lies at or above its destination, go bottom-up; at or below, top-down.
     bool allAbove = true, allBelow = true;
@@ -361,7 +278,7 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
     if (!allAbove && !allBelow) {
         // Rows cross each other (only for unusual geometry): work from a copy.
         const QImage copy = Screen.copy();
-        stretchCopy(Screen, D.Left, D.Top, D.width(), D.height(), copy, S.Left, S.Top, S.width(),
+        stretchCopy(Canvas, D.Left, D.Top, D.width(), D.height(), copy, S.Left, S.Top, S.width(),
                     S.height());
         return;
     }
@@ -403,11 +320,12 @@ void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
             gather(d, buffer.data(), m, n);
         }
     }
-    NoteCovered(Screen, {cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
+    Canvas.noteCovered({cols.first, rows.first, cols.first + int(cols.map.size()), rows.first + nrows});
 }
 
-void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool MirrorH, bool MirrorV)
+void MirrorBlt(FrameCanvas &Canvas, TRect D, const QImage &Source, TRect S, bool MirrorH, bool MirrorV)
 {
+    QImage &Screen = Canvas.image();
     if (Screen.isNull() || Source.isNull())
         return;
     S.Left = std::max(S.Left, 0);
@@ -435,82 +353,46 @@ void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool Mirr
     const QImage *src = &source32(Source, tmp);
     QImage aside;
     if (src->constBits() == Screen.constBits()) {
-        NeedOldScreen(Screen);
+        Canvas.needOldScreen();
         aside = Screen.copy();
         src = &aside;
     }
-    stretchCopy(Screen, D.Left, D.Top, dw, dh, *src, S.Left, S.Top, S.width(), S.height());
+    stretchCopy(Canvas, D.Left, D.Top, dw, dh, *src, S.Left, S.Top, S.width(), S.height());
 }
 
 // ---------------------------------------------------------------------------------------
 // Pixel routines
 
-void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
+void BlendBitmaps(FrameCanvas &Canvas, const QImage &Picture, int Percent)
 {
+    QImage &Screen = Canvas.image();
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
-    const unsigned q = 100u - p;
     const int w = std::min(pic.width(), Screen.width());
     const int h = std::min(pic.height(), Screen.height());
     if (w <= 0 || h <= 0)
         return;
     // Over a screen still to be restored, the old screen's pixels are read where they are:
     // every pixel of the area is written, so none needs restoring first.
-    const QImage *old = UntouchedOldScreen(Screen);
+    const QImage *old = Canvas.untouchedOldScreen();
     if (!old)
-        NeedOldScreen(Screen);
+        Canvas.needOldScreen();
     uchar *dbase = Screen.bits();
     const qsizetype dbpl = Screen.bytesPerLine();
     const uchar *obase = old ? old->constBits() : dbase;
     const qsizetype obpl = old ? old->bytesPerLine() : dbpl;
     const uchar *sbase = pic.constBits();
     const qsizetype sbpl = pic.bytesPerLine();
-    NoteDrawn({0, 0, w, h});
-    // Memory order of a pixel is blue, green, red, fourth byte: the fourth byte is the top
-    // byte of the little-endian 32-bit pixel and is kept from Screen.
-    constexpr uint32_t KeepMask = 0xFF000000u;
-    for (int y = 0; y < h; ++y) {
-        auto *d = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
-        const auto *o = reinterpret_cast<const uint32_t *>(obase + y * obpl);
-        const auto *s = reinterpret_cast<const uint32_t *>(sbase + y * sbpl);
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time in 16-bit lanes: a byte mix is at most 255 * 100 = 25500,
-        // and (v * 0x51EC) >> 21 equals v div 100 for every v up to 25500.
-        const __m128i vq = _mm_set1_epi16(short(q));
-        const __m128i vp = _mm_set1_epi16(short(p));
-        const __m128i magic = _mm_set1_epi16(short(0x51EC));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i keep = _mm_set1_epi32(int(KeepMask));
-        for (; x + 4 <= w; x += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
-            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), vq),
-                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), vp));
-            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), vq),
-                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), vp));
-            lo = _mm_srli_epi16(_mm_mulhi_epu16(lo, magic), 5);
-            hi = _mm_srli_epi16(_mm_mulhi_epu16(hi, magic), 5);
-            const __m128i mixed = _mm_packus_epi16(lo, hi);
-            const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, a));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), out);
-        }
-#endif
-        for (; x < w; ++x) {
-            const uint32_t a = o[x], b = s[x];
-            uint32_t out = a & KeepMask;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
-                out |= ((ca * q + cb * p) / 100u) << shift;
-            }
-            d[x] = out;
-        }
-    }
-    NoteCovered(Screen, {0, 0, w, h});
+    Canvas.noteDrawn({0, 0, w, h});
+    // The fourth byte of every pixel is kept from Screen.
+    for (int y = 0; y < h; ++y)
+        pixel::blend(reinterpret_cast<uint32_t *>(dbase + y * dbpl), reinterpret_cast<const uint32_t *>(obase + y * obpl),
+                     reinterpret_cast<const uint32_t *>(sbase + y * sbpl), size_t(w), p);
+    Canvas.noteCovered({0, 0, w, h});
 }
 
 namespace {
@@ -534,10 +416,24 @@ void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, in
     }
 }
 
+// One run of a row of RotateBitmap: x from 'from' to 'to' (exclusive) by dir, with the
+// source position (nx, ny) at 'from' growing by (C, S) per column. I is the integer type the
+// positions are stepped in.
+template <typename I>
+void rotateRun(uint32_t *drow, const uint32_t *const *rows, int A, int B, int64_t from, int64_t to, int64_t dir,
+               int64_t nx, int64_t ny, int64_t C, int64_t S)
+{
+    I fx = I(nx), fy = I(ny);
+    const I dx = I(dir * C), dy = I(dir * S);
+    for (int64_t x = from; x != to; x += dir, fx += dx, fy += dy)
+        drow[x] = rows[B + int64_t(fy >> 16)][A + int64_t(fx >> 16)];
+}
+
 } // namespace
 
-void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double Angle)
+void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, double Angle)
 {
+    QImage &Screen = Canvas.image();
     if (Screen.isNull() || Picture.isNull())
         return;
     Ensure32(Screen);
@@ -563,7 +459,14 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
     const int64_t u0 = int64_t(1) - A; // u at x = 0
     // Every pixel of a row's run is written: over a screen still to be restored, the runs
     // need no restoring first, and only they need it before the next frame.
-    const bool noteRuns = TracksCover(Screen);
+    const bool noteRuns = Canvas.tracksCover();
+    // The source row of each sr = B + (ny >> 16), bottom row first; inside a run the
+    // source position stays within the picture, so for pictures up to 16384 pixels a side
+    // the positions and their steps fit 32-bit integers.
+    std::vector<const uint32_t *> rows(size_t(std::max(H, 0)));
+    for (int k = 0; k < H; ++k)
+        rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
+    const bool narrowSteps = std::max(W, H) <= 16384;
     RegionWriter runs;
     int top = -1, bottom = -1, lo = dw, hi = -1;
     // Row by row, whole rows: measured faster than tiles or column strips. Rows run
@@ -589,21 +492,90 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
         auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
         const int64_t dir = y % 2 ? -1 : 1;
         const int64_t from = dir > 0 ? first : last, to = dir > 0 ? last + 1 : first - 1;
-        const int64_t dnx = dir * C, dny = dir * S;
-        int64_t nx = nx0 + from * C;
-        int64_t ny = ny0 + from * S;
-        for (int64_t x = from; x != to; x += dir, nx += dnx, ny += dny) {
-            const int64_t sx = A + (nx >> 16);
-            const int64_t sr = B + (ny >> 16);
-            const auto *srow = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - sr) * sbpl);
-            drow[x] = srow[sx];
-        }
+        if (narrowSteps)
+            rotateRun<int32_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
+        else
+            rotateRun<int64_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
     }
     if (top >= 0)
-        NoteDrawn({lo, top, hi + 1, bottom + 1});
+        Canvas.noteDrawn({lo, top, hi + 1, bottom + 1});
     if (noteRuns)
-        NoteCovered(Screen, runs.take(), Screen.rect());
+        Canvas.noteCovered(runs.take(), Screen.rect());
 }
+
+void ClipAndDraw(FrameCanvas &Canvas, const QImage &Picture, const EffectRegion &Region)
+{
+    QImage &Screen = Canvas.image();
+    if (Region.isEmpty() || Screen.isNull() || Picture.isNull())
+        return;
+    const int w = std::min(Screen.width(), Picture.width());
+    const int h = std::min(Screen.height(), Picture.height());
+    if (w <= 0 || h <= 0)
+        return;
+    const QRect clip(0, 0, w, h);
+    Canvas.noteDrawn(TRect::fromQRect(Region.boundingRect() & clip));
+    if (!CopiesStraight(Screen.format(), Picture.format())) {
+        Canvas.noteCovered(Region, clip);
+        DrawRegion(Screen, Picture, Region);
+        return;
+    }
+    // Only what does not hold the picture's pixels already.
+    const std::optional<EffectRegion> rest = Canvas.coverWithPicture(Picture, Region, clip);
+    DrawRegion(Screen, Picture, rest ? *rest : Region);
+}
+
+// ---------------------------------------------------------------------------------------
+// The same on a plain canvas over an image
+
+void CopyImage(QImage &Target, const QImage &Source)
+{
+    FrameCanvas canvas(Target);
+    CopyImage(canvas, Source);
+}
+
+void CopyRect(QImage &Screen, const TRect &D, const QImage &Source, const TRect &S)
+{
+    FrameCanvas canvas(Screen);
+    CopyRect(canvas, D, Source, S);
+}
+
+void Reveal(QImage &Screen, const QImage &Picture, const TRect &S)
+{
+    FrameCanvas canvas(Screen);
+    Reveal(canvas, Picture, S);
+}
+
+void ShiftRect(QImage &Screen, const TRect &D, const TRect &S)
+{
+    FrameCanvas canvas(Screen);
+    ShiftRect(canvas, D, S);
+}
+
+void MirrorBlt(QImage &Screen, TRect D, const QImage &Source, TRect S, bool MirrorH, bool MirrorV)
+{
+    FrameCanvas canvas(Screen);
+    MirrorBlt(canvas, D, Source, S, MirrorH, MirrorV);
+}
+
+void ClipAndDraw(QImage &Screen, const QImage &Picture, const EffectRegion &Region)
+{
+    FrameCanvas canvas(Screen);
+    ClipAndDraw(canvas, Picture, Region);
+}
+
+void BlendBitmaps(QImage &Screen, const QImage &Picture, int Percent)
+{
+    FrameCanvas canvas(Screen);
+    BlendBitmaps(canvas, Picture, Percent);
+}
+
+void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double Angle)
+{
+    FrameCanvas canvas(Screen);
+    RotateBitmap(canvas, Picture, A, B, Angle);
+}
+
+// ---------------------------------------------------------------------------------------
 
 void RotatePoints(QPoint *Points, int Last, int CX, int CY, double Angle)
 {

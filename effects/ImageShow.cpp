@@ -644,9 +644,16 @@ void TCustomImageShow::AnimationDone()
     if (!AnimThread || !AnimThread->Finished.load())
         return;
     AnimThread->WaitFor();
+    const std::exception_ptr error = AnimThread->Error;
     AnimThread.reset();
+    // A frame that failed was never handed over, so no paint will signal the event that
+    // the next transition's thread waits on first.
+    if (error)
+        HandOff.FrameEvent.SetEvent();
     if (Stopping || !Manual())
         FinishTransition();
+    if (error && !Destroying)
+        DoError(error);
 }
 
 void TCustomImageShow::FinishTransition()
@@ -1192,4 +1199,19 @@ void TCustomImageShow::DoStop()
 {
     if (OnStop)
         OnStop(this);
+}
+
+void TCustomImageShow::DoError(std::exception_ptr Error)
+{
+    if (OnError) {
+        OnError(this, Error);
+        return;
+    }
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception &e) {
+        qWarning("A transition effect failed: %s", e.what());
+    } catch (...) {
+        qWarning("A transition effect failed");
+    }
 }

@@ -5,15 +5,15 @@
 // programs place on their windows.
 //
 // Threads: setters, Execute, Stop, Clear, painting and the events OnStart, OnComplete, OnStop,
-// OnChange, OnMouseEnter and OnMouseLeave run on the GUI thread. With Threaded (the default)
-// an animation thread steps the frames: it renders into the control's own bitmaps under their
-// locks, never touches the widget, asks the GUI thread to paint the new frame (a posted
-// event) and waits on FrameEvent until that paint has happened. OnBeforeNewFrame,
+// OnChange, OnMouseEnter, OnMouseLeave and OnError run on the GUI thread. With Threaded (the
+// default) an animation thread steps the frames: it renders into the control's own bitmaps
+// under their locks, never touches the widget, asks the GUI thread to paint the new frame (a
+// posted event) and waits on FrameEvent until that paint has happened. OnBeforeNewFrame,
 // OnCustomDraw, OnAfterNewFrame and OnProgress therefore run on the animation thread; their
 // handlers must be safe off the GUI thread and must be assigned before Execute.
 #include "effects/AnimateThread.h"
 #include "effects/EffectPrimitives.h"
-#include "effects/FrameRestore.h"
+#include "effects/FrameCanvas.h"
 #include "platform/XShmImage.h"
 
 #include <QColor>
@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 using TNotifyEvent = std::function<void(TCustomImageShow *Sender)>;
+// GUI thread: an error ended a threaded transition early (the transition was finished as
+// if it had reached its end).
+using TErrorEvent = std::function<void(TCustomImageShow *Sender, std::exception_ptr Error)>;
 // Picture is always the transition's NewPicture; Screen is FrameBitmap, except for OnStart
 // where it is OldScreen.
 using TCustomDrawEvent =
@@ -145,6 +149,8 @@ public:
     TNotifyEvent OnStop;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    // Without a handler the error is logged as a warning.
+    TErrorEvent OnError;
 
 protected:
     // Stops a running transition without events. The animation thread calls virtual
@@ -163,6 +169,7 @@ protected:
     virtual void DoComplete();
     virtual void DoStart(const QImage &Picture, QImage &Screen);
     virtual void DoStop();
+    virtual void DoError(std::exception_ptr Error);
 
     // What the control paints: BackBuffer recomposed with the background and the frame.
     virtual void Paint();

@@ -1,6 +1,6 @@
 #include "effects/RegionBuilders.h"
 
-#include "effects/EffectPrimitives.h"
+#include "effects/EffectMath.h"
 
 #include <algorithm>
 #include <climits>

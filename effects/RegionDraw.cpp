@@ -1,21 +1,15 @@
 #include "effects/RegionDraw.h"
 
-#include "effects/EffectPrimitives.h"
-#include "effects/FrameRestore.h"
+#include "effects/PixelKernels.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 
-namespace {
-
-bool copiesStraight(QImage::Format screen, QImage::Format picture)
+bool CopiesStraight(QImage::Format screen, QImage::Format picture)
 {
     const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32
                           || screen == QImage::Format_ARGB32_Premultiplied;
@@ -24,6 +18,8 @@ bool copiesStraight(QImage::Format screen, QImage::Format picture)
     // An opaque 32-bit picture is the same bytes in any of the three 32-bit formats.
     return picture == screen || picture == QImage::Format_RGB32;
 }
+
+namespace {
 
 // Copies the spans of one band row by row.
 void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
@@ -53,24 +49,13 @@ void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsi
     for (int y = top; y < bottom; ++y) {
         auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y) + left;
         const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y) + left;
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 4 <= width; x += 4) {
-            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + x));
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
-                             _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
-        }
-#endif
-        for (; x < width; ++x)
-            dst[x] = (src[x] & m[x]) | (dst[x] & ~m[x]);
+        pixel::select(dst, src, m, std::size_t(width));
     }
 }
 
 } // namespace
 
-void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &region)
+void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &region)
 {
     if (region.isEmpty() || screen.isNull() || picture.isNull())
         return;
@@ -78,26 +63,20 @@ void ClipAndDraw(QImage &screen, const QImage &picture, const EffectRegion &regi
     const int h = std::min(screen.height(), picture.height());
     if (w <= 0 || h <= 0)
         return;
-    NoteDrawn(TRect::fromQRect(region.boundingRect() & QRect(0, 0, w, h)));
-    if (!copiesStraight(screen.format(), picture.format())) {
-        NoteCovered(screen, region, QRect(0, 0, w, h));
+    if (!CopiesStraight(screen.format(), picture.format())) {
         QPainter painter(&screen);
         painter.setClipRegion(region.toQRegion());
         painter.drawImage(0, 0, picture);
         return;
     }
-    // Only what does not hold the picture's pixels already.
-    const std::optional<EffectRegion> rest = CoverWithPicture(screen, picture, region, QRect(0, 0, w, h));
-    const EffectRegion &copied = rest ? *rest : region;
-
     uchar *dstBase = screen.bits();
     const uchar *srcBase = picture.constBits();
     const qsizetype dstStride = screen.bytesPerLine();
     const qsizetype srcStride = picture.bytesPerLine();
-    const auto &all = copied.spans();
+    const auto &all = region.spans();
     std::vector<RegionSpan> cut;
     std::vector<quint32> mask;
-    for (const RegionBand &band : copied.bands()) {
+    for (const RegionBand &band : region.bands()) {
         const int top = std::max(band.top, 0);
         const int bottom = std::min(band.bottom, h);
         if (top >= bottom)

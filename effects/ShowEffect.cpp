@@ -2,7 +2,7 @@
 
 #include "effects/EffectList.h"
 #include "effects/EffectPrimitives.h"
-#include "effects/FrameRestore.h"
+#include "effects/FrameCanvas.h"
 
 #include <initializer_list>
 
@@ -40,30 +40,35 @@ std::optional<int> EffectNumberOf(const QString &Name)
     return std::nullopt;
 }
 
-QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
+void DrawEffectFrame(FrameCanvas &Screen, const QImage &Picture, int Style, int Step, int Progress)
 {
-    DrawnArea drawn;
     if (Progress >= 100) {
         CopyImage(Screen, Picture);
     } else if (Progress > 0) {
         if (const TEffectProc proc = EffectProcOf(Style)) {
             // The formats are settled once here: the primitives then find 32-bit images and
             // a picture in another format is converted once per frame, not once per call.
-            Ensure32(Screen);
+            Ensure32(Screen.image());
             proc(Screen, As32(Picture), QRect(0, 0, Picture.width(), Picture.height()), Step, Progress);
         }
     }
-    return drawn.rect() & Screen.rect();
+}
+
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
+{
+    FrameCanvas canvas(Screen);
+    DrawEffectFrame(canvas, Picture, Style, Step, Progress);
+    return canvas.drawn() & Screen.rect();
 }
 
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
                       const QImage &OldScreen, ScreenContent &Content)
 {
-    FrameRestore restore(Screen, OldScreen, Picture, std::move(Content));
-    const QRect drawn = DrawEffectFrame(Screen, Picture, Style, Step, Progress);
-    restore.finish();
-    Content = {restore.written(), restore.held()};
-    return drawn;
+    FrameCanvas canvas(Screen, OldScreen, Picture, std::move(Content));
+    DrawEffectFrame(canvas, Picture, Style, Step, Progress);
+    canvas.finish();
+    Content = {canvas.written(), canvas.held()};
+    return canvas.drawn() & Screen.rect();
 }
 
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress)

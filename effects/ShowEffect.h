@@ -1,19 +1,43 @@
 #pragma once
 // The catalogue of the 150 numbered transition effects. An effect number 1..150 indexes
 // EffectTable; 0 is not an effect but the host's own drawing, named "Custom".
-#include "effects/FrameRestore.h"
+#include "effects/FrameCanvas.h"
 
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 // One frame of one effect. Screen holds the old screen on entry and receives the new
 // picture's share of the frame; Picture is read only; Rect is (0, 0, W, H), the size of
 // both bitmaps; Step is the control's step 1..100; Progress the frame's position 1..99.
-using TEffectProc = void (*)(QImage &Screen, const QImage &Picture, const QRect &Rect, int Step,
-                             int Progress);
+// The procedure draws on a frame's canvas; given a bare image it draws on a plain canvas
+// over it.
+class TEffectProc {
+public:
+    using Draw = void (*)(FrameCanvas &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress);
+    constexpr TEffectProc(std::nullptr_t = nullptr) {}
+    constexpr TEffectProc(Draw draw) : m_draw(draw) {}
+    void operator()(FrameCanvas &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress) const
+    {
+        m_draw(Screen, Picture, Rect, Step, Progress);
+    }
+    void operator()(QImage &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress) const
+    {
+        FrameCanvas canvas(Screen);
+        m_draw(canvas, Picture, Rect, Step, Progress);
+    }
+    explicit operator bool() const { return m_draw != nullptr; }
+    bool operator==(const TEffectProc &) const = default;
+    bool operator<(const TEffectProc &other) const { return std::less<Draw>()(m_draw, other.m_draw); }
+    bool operator==(std::nullptr_t) const { return m_draw == nullptr; }
+
+private:
+    Draw m_draw = nullptr;
+};
 
 struct TEffect {
     const char *Name; // English display name, stored exactly as shown to the user
@@ -46,5 +70,7 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
 // restored whole beforehand. Content becomes what Screen holds after this frame.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
                       const QImage &OldScreen, ScreenContent &Content);
+// The same frame on a canvas, which tells what the frame wrote.
+void DrawEffectFrame(FrameCanvas &Screen, const QImage &Picture, int Style, int Step, int Progress);
 // The same frame as a new image, from the old screen and the new picture.
 QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);

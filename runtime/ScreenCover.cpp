@@ -1,5 +1,7 @@
 #include "runtime/ScreenCover.h"
 
+#include "platform/Application.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -17,6 +19,9 @@ ScreenCover::ScreenCover(QScreen *screen, QWidget *owner)
     ImageShow->SetAlign(alClient);
     ImageShow->SetCenter(true);
     ImageShow->SetColor(Qt::black);
+    ImageShow->OnError = [](TCustomImageShow *show, std::exception_ptr error) {
+        Application::reportError(error, show->window());
+    };
 }
 
 void ScreenCover::showOnScreen()

@@ -60,6 +60,11 @@ TForm1::TForm1(const QString &packagePath, ShowPlace place)
     ImageShow1->SetAlign(alClient);
     ImageShow1->SetCenter(true);
     ImageShow1->SetColor(Qt::black);
+    // An effect that failed on the animation thread is reported like any other error; the
+    // slideshow goes on with the next picture.
+    ImageShow1->OnError = [](TCustomImageShow *show, std::exception_ptr error) {
+        Application::reportError(error, show->window());
+    };
 
     FlashPlayer = new ::FlashPlayer(this);
     FlashPlayer->setGeometry(0, 0, 1, 1);

@@ -57,6 +57,14 @@ start_saver() {
   until xdotool search --onlyvisible --name '^NUVIRA $' >/dev/null 2>&1; do sleep 0.05; done
 }
 stop_saver() { kill "$RUN_PID"; wait "$RUN_PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; RUN_PID=""; }
+# feh has no handler for SIGTERM: it ends by the signal (status 128 + 15), which is its way.
+stop_feh() {
+  kill "$RUN_PID"
+  local status=0
+  wait "$RUN_PID" || status=$?
+  [ "$status" = 0 ] || [ "$status" = 143 ] || { echo "feh ended with status $status" >&2; exit 1; }
+  RUN_PID=""
+}
 
 # Ticks of $RUN_PID and the X server over SECONDS_RUN seconds.
 cpu_over_run() {
@@ -82,7 +90,7 @@ feh -F -Z --slideshow-delay 5 "${extracted[@]}" >/dev/null 2>&1 &
 RUN_PID=$!
 until xdotool search --onlyvisible --class feh >/dev/null 2>&1; do sleep 0.05; done
 feh=$(cpu_over_run)
-stop_saver
+stop_feh
 stop_xvfb
 echo "Slideshow of 12 pictures at 1920x1080, interval 5, ${SECONDS_RUN} s, saver (or feh) plus X server:"
 printf '  NUVIRA %s %% of a core, feh %s %%, ratio %s\n' "$(percent "$saver" "$SECONDS_RUN")" \

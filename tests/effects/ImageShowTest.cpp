@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -738,6 +740,35 @@ TEST_F(ImageShowTest, AnErrorInAThreadedFrameFinishesTheTransition)
     EXPECT_EQ(rec.LastFrame(), 16);
     EXPECT_EQ(rec.completes.load(), 1);
     EXPECT_EQ(rec.stops.load(), 1);
+}
+
+TEST_F(ImageShowTest, AnErrorInAThreadedFrameReachesOnErrorOnTheGuiThreadOnce)
+{
+    show->OnCustomDraw = [&](TCustomImageShow *s, const QImage &, QImage &) {
+        if (s->Progress() >= 20)
+            throw std::runtime_error("drawing failed");
+    };
+    std::vector<std::string> errors;
+    bool onGuiThread = true;
+    show->OnError = [&](TCustomImageShow *, std::exception_ptr error) {
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            errors.push_back(e.what());
+        }
+    };
+    show->SetPicture(Solid(40, 30, Red));
+    show->Execute();
+    ASSERT_TRUE(WaitIdle(*show));
+    EXPECT_EQ(errors, std::vector<std::string>{"drawing failed"});
+    EXPECT_TRUE(onGuiThread);
+    // A transition without an error reports none.
+    show->OnCustomDraw = nullptr;
+    show->SetPicture(Solid(40, 30, Blue));
+    show->Execute();
+    ASSERT_TRUE(WaitIdle(*show));
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(ImageShowTest, AnErrorBeforeOrDuringALoopTransitionReachesTheCaller)

@@ -1,0 +1,180 @@
+#include "effects/PixelKernels.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NUVIRA_X86 1
+#endif
+
+namespace pixel {
+namespace {
+
+// ---- portable versions (SSE2 where the compiler targets it) -----------------------------
+
+void gatherPlain(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
+{
+    // Four loads are issued before the four stores so that the independent loads overlap.
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t a = s[m[i]], b = s[m[i + 1]], c = s[m[i + 2]], e = s[m[i + 3]];
+        d[i] = a;
+        d[i + 1] = b;
+        d[i + 2] = c;
+        d[i + 3] = e;
+    }
+    for (; i < n; ++i)
+        d[i] = s[m[i]];
+}
+
+constexpr uint32_t KeepMask = 0xFF000000u;
+
+void blendTail(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t from, std::size_t n, unsigned p)
+{
+    const unsigned q = 100u - p;
+    for (std::size_t x = from; x < n; ++x) {
+        const uint32_t a = o[x], b = s[x];
+        uint32_t out = a & KeepMask;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
+            out |= ((ca * q + cb * p) / 100u) << shift;
+        }
+        d[x] = out;
+    }
+}
+
+void blendPlain(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n, unsigned p)
+{
+    std::size_t x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time in 16-bit lanes: a byte mix is at most 255 * 100 = 25500, and
+    // (v * 0x51EC) >> 21 equals v div 100 for every v up to 25500.
+    const __m128i vq = _mm_set1_epi16(short(100u - p));
+    const __m128i vp = _mm_set1_epi16(short(p));
+    const __m128i magic = _mm_set1_epi16(short(0x51EC));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi32(int(KeepMask));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), vq),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), vp));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), vq),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), vp));
+        lo = _mm_srli_epi16(_mm_mulhi_epu16(lo, magic), 5);
+        hi = _mm_srli_epi16(_mm_mulhi_epu16(hi, magic), 5);
+        const __m128i mixed = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x),
+                         _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, a)));
+    }
+#endif
+    blendTail(d, o, s, x, n, p);
+}
+
+void selectPlain(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n)
+{
+    std::size_t x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= n; x += 4) {
+        const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + x));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x),
+                         _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
+    }
+#endif
+    for (; x < n; ++x)
+        d[x] = (s[x] & m[x]) | (d[x] & ~m[x]);
+}
+
+// ---- AVX2 versions ------------------------------------------------------------------------
+
+#ifdef NUVIRA_X86
+__attribute__((target("avx2"))) void gatherAvx2(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int *>(s), idx, 4));
+    }
+    for (; i < n; ++i)
+        d[i] = s[m[i]];
+}
+
+__attribute__((target("avx2"))) void blendAvx2(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n,
+                                               unsigned p)
+{
+    // The SSE2 version's lanes, eight pixels at a time (unpack and pack work within each
+    // 128-bit half, so the pixels keep their order).
+    const __m256i vq = _mm256_set1_epi16(short(100u - p));
+    const __m256i vp = _mm256_set1_epi16(short(p));
+    const __m256i magic = _mm256_set1_epi16(short(0x51EC));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep = _mm256_set1_epi32(int(KeepMask));
+    std::size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(o + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + x));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), vq),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), vp));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), vq),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), vp));
+        lo = _mm256_srli_epi16(_mm256_mulhi_epu16(lo, magic), 5);
+        hi = _mm256_srli_epi16(_mm256_mulhi_epu16(hi, magic), 5);
+        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x),
+                            _mm256_or_si256(_mm256_andnot_si256(keep, mixed), _mm256_and_si256(keep, a)));
+    }
+    blendPlain(d + x, o + x, s + x, n - x, p);
+}
+
+__attribute__((target("avx2"))) void selectAvx2(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n)
+{
+    std::size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + x));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + x));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x), _mm256_blendv_epi8(dv, sv, mv));
+    }
+    selectPlain(d + x, s + x, m + x, n - x);
+}
+#endif
+
+// The versions this processor runs, settled once.
+struct Kernels {
+    decltype(&gatherPlain) gather = gatherPlain;
+    decltype(&blendPlain) blend = blendPlain;
+    decltype(&selectPlain) select = selectPlain;
+    Kernels()
+    {
+#ifdef NUVIRA_X86
+        if (__builtin_cpu_supports("avx2")) {
+            gather = gatherAvx2;
+            blend = blendAvx2;
+            select = selectAvx2;
+        }
+#endif
+    }
+};
+
+const Kernels &kernels()
+{
+    static const Kernels k;
+    return k;
+}
+
+} // namespace
+
+void gather(uint32_t *d, const uint32_t *s, const int *m, std::size_t n) { kernels().gather(d, s, m, n); }
+
+void blend(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n, unsigned p)
+{
+    kernels().blend(d, o, s, n, p);
+}
+
+void select(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n) { kernels().select(d, s, m, n); }
+
+} // namespace pixel
