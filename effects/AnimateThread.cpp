@@ -56,11 +56,9 @@ bool TFrameHandOff::RequestPaint()
         std::lock_guard<std::mutex> g(Lock);
         nothing = Dirty.isEmpty();
         post = !nothing && !PaintPosted;
-        if (post)
-            PaintPosted = true;
+        if (post) PaintPosted = true;
     }
-    if (nothing)
-        FrameEvent.SetEvent();
+    if (nothing) FrameEvent.SetEvent();
     return post;
 }
 
@@ -92,7 +90,10 @@ TAnimateThread::~TAnimateThread()
     WaitFor();
 }
 
-void TAnimateThread::Start() { Thread = std::thread([this] { Execute(); }); }
+void TAnimateThread::Start()
+{
+    Thread = std::thread([this] { Execute(); });
+}
 
 void TAnimateThread::Terminate()
 {
@@ -106,8 +107,7 @@ void TAnimateThread::Terminate()
 void TAnimateThread::Halt()
 {
     Terminate();
-    if (Thread.joinable())
-        HandOff.FrameEvent.SetEvent(); // a step waiting for a paint must see the request
+    if (Thread.joinable()) HandOff.FrameEvent.SetEvent(); // a step waiting for a paint must see the request
 }
 
 bool TAnimateThread::Terminated()
@@ -118,8 +118,7 @@ bool TAnimateThread::Terminated()
 
 void TAnimateThread::WaitFor()
 {
-    if (Thread.joinable())
-        Thread.join();
+    if (Thread.joinable()) Thread.join();
 }
 
 void TAnimateThread::Rest(int ms)
@@ -145,8 +144,7 @@ void TAnimateThread::Execute()
             Step();
             if (!Terminated()) {
                 const long long rest = Target.FrameDelay() - (TickCount() - t0);
-                if (rest >= 0)
-                    Rest(int(rest));
+                if (rest >= 0) Rest(int(rest));
             }
         }
     } catch (...) {
@@ -163,9 +161,7 @@ void TAnimateThread::Step()
 {
     // The previous frame must have been painted before the next one is rendered.
     HandOff.FrameEvent.WaitFor();
-    if (Terminated())
-        return;
+    if (Terminated()) return;
     HandOff.FrameEvent.ResetEvent();
-    if (Target.StepFrame())
-        Terminate();
+    if (Target.StepFrame()) Terminate();
 }

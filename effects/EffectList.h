@@ -31,17 +31,17 @@ struct EffectFrame : EffectMetrics {
 
 // An entry of a family's list. The body sees the frame as f, its bitmaps as Screen and
 // Picture, and its measures as W, H, Wp, Hp, X and P.
-#define NUVIRA_EFFECT(number, name, ...)                                                                 \
-    NumberedEffect                                                                                       \
-    {                                                                                                    \
-        number,                                                                                          \
-        {                                                                                                \
-            name, +[](FrameCanvas &screen_, const QImage &picture_, const QRect &rect_, int step_, int progress_) { \
-                const EffectFrame f(screen_, picture_, rect_, step_, progress_);                        \
-                [[maybe_unused]] FrameCanvas &Screen = f.Screen;                                          \
-                [[maybe_unused]] const QImage &Picture = f.Picture;                                      \
-                [[maybe_unused]] const int W = f.W, H = f.H, Wp = f.Wp, Hp = f.Hp, X = f.X, P = f.P;     \
-                __VA_ARGS__;                                                                             \
-            }                                                                                            \
-        }                                                                                                \
+#define NUVIRA_EFFECT(number, name, ...)                                                                               \
+    NumberedEffect                                                                                                     \
+    {                                                                                                                  \
+        number,                                                                                                        \
+        {                                                                                                              \
+            name, +[](FrameCanvas &screen_, const QImage &picture_, const QRect &rect_, int step_, int progress_) {    \
+                const EffectFrame f(screen_, picture_, rect_, step_, progress_);                                       \
+                [[maybe_unused]] FrameCanvas &Screen = f.Screen;                                                       \
+                [[maybe_unused]] const QImage &Picture = f.Picture;                                                    \
+                [[maybe_unused]] const int W = f.W, H = f.H, Wp = f.Wp, Hp = f.Hp, X = f.X, P = f.P;                   \
+                __VA_ARGS__;                                                                                           \
+            }                                                                                                          \
+        }                                                                                                              \
     }

@@ -26,20 +26,17 @@ EffectMetrics::EffectMetrics(const QRect &Rect, int Step, int Progress)
 
 int MulDiv(int a, int b, int c)
 {
-    if (c == 0)
-        return -1;
+    if (c == 0) return -1;
     const int64_t p = int64_t(a) * int64_t(b);
     const bool negative = (p < 0) != (c < 0);
     const uint64_t ap = p < 0 ? uint64_t(-(p + 1)) + 1 : uint64_t(p);
     const uint64_t ac = c < 0 ? uint64_t(-(int64_t(c))) : uint64_t(c);
     const uint64_t q = (ap + ac / 2) / ac; // halves go away from zero
     if (negative) {
-        if (q > uint64_t(std::numeric_limits<int>::max()) + 1)
-            return -1;
+        if (q > uint64_t(std::numeric_limits<int>::max()) + 1) return -1;
         return int(-int64_t(q));
     }
-    if (q > uint64_t(std::numeric_limits<int>::max()))
-        return -1;
+    if (q > uint64_t(std::numeric_limits<int>::max())) return -1;
     return int(q);
 }
 
@@ -51,12 +48,9 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 int Round(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
+    if (std::isnan(v)) return 0;
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     // The default floating-point environment rounds to nearest, ties to even.
     return int(std::nearbyint(v));
 }
@@ -71,8 +65,6 @@ int Random(int n)
     uint32_t seed = RandSeed.load(std::memory_order_relaxed);
     seed = seed * 134775813u + 1u;
     RandSeed.store(seed, std::memory_order_relaxed);
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     return int((uint64_t(seed) * uint64_t(uint32_t(n))) >> 32);
 }
-

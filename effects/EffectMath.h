@@ -42,4 +42,3 @@ extern std::atomic<uint32_t> RandSeed;
 // Advances RandSeed := RandSeed * 134775813 + 1 (mod 2^32) and returns
 // (RandSeed * n) >> 32, a number 0 <= value < n; 0 when n <= 0 (the seed still advances).
 int Random(int n);
-

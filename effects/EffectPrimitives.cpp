@@ -12,7 +12,6 @@
 #include <limits>
 #include <vector>
 
-
 // ---------------------------------------------------------------------------------------
 // Copies
 
@@ -25,18 +24,15 @@ bool is32(const QImage &img)
     switch (img.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return true;
-    default:
-        return false;
+    case QImage::Format_ARGB32_Premultiplied: return true;
+    default: return false;
     }
 }
 
 // A 32-bit view of Source: the image itself, or a converted copy kept in Tmp.
 const QImage &source32(const QImage &Source, QImage &Tmp)
 {
-    if (Source.isNull() || is32(Source))
-        return Source;
+    if (Source.isNull() || is32(Source)) return Source;
     Tmp = Source.convertToFormat(QImage::Format_RGB32);
     return Tmp;
 }
@@ -55,15 +51,13 @@ struct AxisMap {
 AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
 {
     AxisMap m;
-    if (extent == 0 || sn <= 0)
-        return m;
+    if (extent == 0 || sn <= 0) return m;
     const bool mirrored = extent < 0;
     const int64_t n = mirrored ? -int64_t(extent) : int64_t(extent);
     const int64_t start = mirrored ? int64_t(origin) + extent : int64_t(origin);
     const int64_t lo = std::max<int64_t>(start, 0);
     const int64_t hi = std::min<int64_t>(start + n, limit);
-    if (hi <= lo)
-        return m;
+    if (hi <= lo) return m;
     m.identity = !mirrored && n == sn;
     int64_t begin = lo, end = hi;
     auto sample = [&](int64_t d) -> int64_t {
@@ -72,14 +66,11 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
         return s0 + (2 * j + 1) * sn / (2 * n);
     };
     // Trim destination pixels whose source is outside the source image.
-    while (begin < end && (sample(begin) < 0 || sample(begin) >= srcLimit))
-        ++begin;
-    while (end > begin && (sample(end - 1) < 0 || sample(end - 1) >= srcLimit))
-        --end;
+    while (begin < end && (sample(begin) < 0 || sample(begin) >= srcLimit)) ++begin;
+    while (end > begin && (sample(end - 1) < 0 || sample(end - 1) >= srcLimit)) --end;
     m.first = int(begin);
     m.map.resize(size_t(end - begin));
-    if (begin == end)
-        return m;
+    if (begin == end) return m;
     // sample(d) stepped without a division per pixel: (2 j + 1) sn = q (2 n) + r, and j
     // moves by one per destination pixel (down when mirrored).
     const int64_t den = 2 * n, step = 2 * int64_t(sn);
@@ -90,12 +81,10 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
         m.map[k] = int(s0 + q);
         if (mirrored) {
             q -= dq, r -= dr;
-            if (r < 0)
-                r += den, --q;
+            if (r < 0) r += den, --q;
         } else {
             q += dq, r += dr;
-            if (r >= den)
-                r -= den, ++q;
+            if (r >= den) r -= den, ++q;
         }
     }
     return m;
@@ -115,8 +104,7 @@ inline void gatherBackward(uint32_t *d, const uint32_t *s, const int *m, size_t 
         d[i - 3] = c;
         d[i - 4] = e;
     }
-    while (i-- > 0)
-        d[i] = s[m[i]];
+    while (i-- > 0) d[i] = s[m[i]];
 }
 
 // Writes one destination row from one source row through the column map.
@@ -131,16 +119,13 @@ inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols)
 }
 
 // General stretch copy between two distinct images; extents may be negative (mirror).
-void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QImage &Src, int sx, int sy,
-                 int sw, int sh)
+void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QImage &Src, int sx, int sy, int sw, int sh)
 {
     QImage &Screen = Canvas.image();
     const AxisMap cols = mapAxis(dx, dw, sx, sw, Screen.width(), Src.width());
-    if (cols.map.empty())
-        return;
+    if (cols.map.empty()) return;
     const AxisMap rows = mapAxis(dy, dh, sy, sh, Screen.height(), Src.height());
-    if (rows.map.empty())
-        return;
+    if (rows.map.empty()) return;
     uchar *dbase = Screen.bits();
     const qsizetype dbpl = Screen.bytesPerLine();
     const uchar *sbase = Src.constBits();
@@ -169,8 +154,7 @@ void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QIma
 
 void Ensure32(QImage &Image)
 {
-    if (!Image.isNull() && !is32(Image))
-        Image = Image.convertToFormat(QImage::Format_RGB32);
+    if (!Image.isNull() && !is32(Image)) Image = Image.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage As32(const QImage &Image)
@@ -182,8 +166,7 @@ QImage As32(const QImage &Image)
 void CopyImage(FrameCanvas &Canvas, const QImage &Source)
 {
     QImage &Target = Canvas.image();
-    if (Source.isNull() || Target.isNull())
-        return;
+    if (Source.isNull() || Target.isNull()) return;
     const TRect written{0, 0, std::min(Target.width(), Source.width()), std::min(Target.height(), Source.height())};
     if (Canvas.tracksCover() && Target.size() == Source.size() && Target.format() == Source.format() && is32(Target)) {
         // Where part of Target already holds Source, only the rest is copied.
@@ -205,8 +188,7 @@ void CopyImage(FrameCanvas &Canvas, const QImage &Source)
 void CopyRect(FrameCanvas &Canvas, const TRect &D, const QImage &Source, const TRect &S)
 {
     QImage &Screen = Canvas.image();
-    if (D.empty() || S.empty() || Screen.isNull() || Source.isNull())
-        return;
+    if (D.empty() || S.empty() || Screen.isNull() || Source.isNull()) return;
     if (&Screen == &Source || Screen.constBits() == Source.constBits()) {
         ShiftRect(Canvas, D, S);
         return;
@@ -220,8 +202,7 @@ void CopyRect(FrameCanvas &Canvas, const TRect &D, const QImage &Source, const T
 void Reveal(FrameCanvas &Canvas, const QImage &Picture, const TRect &S)
 {
     QImage &Screen = Canvas.image();
-    if (Screen.isNull() || Picture.isNull())
-        return;
+    if (Screen.isNull() || Picture.isNull()) return;
     Ensure32(Screen);
     QImage tmp;
     const QImage &src = source32(Picture, tmp);
@@ -229,8 +210,7 @@ void Reveal(FrameCanvas &Canvas, const QImage &Picture, const TRect &S)
     const int top = std::max(S.Top, 0);
     const int right = std::min({S.Right, Screen.width(), src.width()});
     const int bottom = std::min({S.Bottom, Screen.height(), src.height()});
-    if (right <= left || bottom <= top)
-        return;
+    if (right <= left || bottom <= top) return;
     if (Canvas.tracksCover() && src.format() == Screen.format()) {
         // Where part of Screen already holds the picture, only the rest is copied.
         ClipAndDraw(Canvas, src, RectRegion(QRect(left, top, right - left, bottom - top)));
@@ -241,8 +221,7 @@ void Reveal(FrameCanvas &Canvas, const QImage &Picture, const TRect &S)
     const uchar *sbase = src.constBits();
     const qsizetype sbpl = src.bytesPerLine();
     const size_t bytes = size_t(right - left) * 4;
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(dbase + y * dbpl + left * 4, sbase + y * sbpl + left * 4, bytes);
+    for (int y = top; y < bottom; ++y) std::memcpy(dbase + y * dbpl + left * 4, sbase + y * sbpl + left * 4, bytes);
     Canvas.noteDrawn({left, top, right, bottom});
     Canvas.noteCovered({left, top, right, bottom});
 }
@@ -250,15 +229,12 @@ void Reveal(FrameCanvas &Canvas, const QImage &Picture, const TRect &S)
 void ShiftRect(FrameCanvas &Canvas, const TRect &D, const TRect &S)
 {
     QImage &Screen = Canvas.image();
-    if (D.empty() || S.empty() || Screen.isNull())
-        return;
+    if (D.empty() || S.empty() || Screen.isNull()) return;
     Ensure32(Screen);
     const AxisMap cols = mapAxis(D.Left, D.width(), S.Left, S.width(), Screen.width(), Screen.width());
-    if (cols.map.empty())
-        return;
+    if (cols.map.empty()) return;
     const AxisMap rows = mapAxis(D.Top, D.height(), S.Top, S.height(), Screen.height(), Screen.height());
-    if (rows.map.empty())
-        return;
+    if (rows.map.empty()) return;
     const int nrows = int(rows.map.size());
     // Over a screen still to be restored, the old screen is the source as it was.
     if (const QImage *old = Canvas.untouchedOldScreen()) {
@@ -278,8 +254,7 @@ void ShiftRect(FrameCanvas &Canvas, const TRect &D, const TRect &S)
     if (!allAbove && !allBelow) {
         // Rows cross each other (only for unusual geometry): work from a copy.
         const QImage copy = Screen.copy();
-        stretchCopy(Canvas, D.Left, D.Top, D.width(), D.height(), copy, S.Left, S.Top, S.width(),
-                    S.height());
+        stretchCopy(Canvas, D.Left, D.Top, D.width(), D.height(), copy, S.Left, S.Top, S.width(), S.height());
         return;
     }
     uchar *base = Screen.bits();
@@ -297,8 +272,7 @@ void ShiftRect(FrameCanvas &Canvas, const TRect &D, const TRect &S)
         colsRight = colsRight && cols.map[j] >= x;
     }
     std::vector<uint32_t> buffer;
-    if (!colsLeft && !colsRight && !cols.identity)
-        buffer.resize(size_t(srcLast) + 1);
+    if (!colsLeft && !colsRight && !cols.identity) buffer.resize(size_t(srcLast) + 1);
     const int *m = cols.map.data();
     for (int k = 0; k < nrows; ++k) {
         const int i = allAbove ? nrows - 1 - k : k;
@@ -326,14 +300,12 @@ void ShiftRect(FrameCanvas &Canvas, const TRect &D, const TRect &S)
 void MirrorBlt(FrameCanvas &Canvas, TRect D, const QImage &Source, TRect S, bool MirrorH, bool MirrorV)
 {
     QImage &Screen = Canvas.image();
-    if (Screen.isNull() || Source.isNull())
-        return;
+    if (Screen.isNull() || Source.isNull()) return;
     S.Left = std::max(S.Left, 0);
     S.Top = std::max(S.Top, 0);
     S.Right = std::min(S.Right, Source.width());
     S.Bottom = std::min(S.Bottom, Source.height());
-    if (S.empty())
-        return;
+    if (S.empty()) return;
     if (MirrorH) {
         const int oldLeft = D.Left;
         D.Left = D.Right + 1;
@@ -346,8 +318,7 @@ void MirrorBlt(FrameCanvas &Canvas, TRect D, const QImage &Source, TRect S, bool
     }
     const int dw = D.Right - D.Left;
     const int dh = D.Bottom - D.Top;
-    if (dw == 0 || dh == 0)
-        return;
+    if (dw == 0 || dh == 0) return;
     Ensure32(Screen);
     QImage tmp;
     const QImage *src = &source32(Source, tmp);
@@ -366,21 +337,18 @@ void MirrorBlt(FrameCanvas &Canvas, TRect D, const QImage &Source, TRect S, bool
 void BlendBitmaps(FrameCanvas &Canvas, const QImage &Picture, int Percent)
 {
     QImage &Screen = Canvas.image();
-    if (Screen.isNull() || Picture.isNull())
-        return;
+    if (Screen.isNull() || Picture.isNull()) return;
     Ensure32(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
     const unsigned p = unsigned(std::clamp(Percent, 0, 100));
     const int w = std::min(pic.width(), Screen.width());
     const int h = std::min(pic.height(), Screen.height());
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     // Over a screen still to be restored, the old screen's pixels are read where they are:
     // every pixel of the area is written, so none needs restoring first.
     const QImage *old = Canvas.untouchedOldScreen();
-    if (!old)
-        Canvas.needOldScreen();
+    if (!old) Canvas.needOldScreen();
     uchar *dbase = Screen.bits();
     const qsizetype dbpl = Screen.bytesPerLine();
     const uchar *obase = old ? old->constBits() : dbase;
@@ -390,7 +358,8 @@ void BlendBitmaps(FrameCanvas &Canvas, const QImage &Picture, int Percent)
     Canvas.noteDrawn({0, 0, w, h});
     // The fourth byte of every pixel is kept from Screen.
     for (int y = 0; y < h; ++y)
-        pixel::blend(reinterpret_cast<uint32_t *>(dbase + y * dbpl), reinterpret_cast<const uint32_t *>(obase + y * obpl),
+        pixel::blend(reinterpret_cast<uint32_t *>(dbase + y * dbpl),
+                     reinterpret_cast<const uint32_t *>(obase + y * obpl),
                      reinterpret_cast<const uint32_t *>(sbase + y * sbpl), size_t(w), p);
     Canvas.noteCovered({0, 0, w, h});
 }
@@ -403,8 +372,7 @@ int64_t ceilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, int64_t &last)
 {
     if (step == 0) {
-        if (n0 < lo || n0 >= hi)
-            last = first - 1;
+        if (n0 < lo || n0 >= hi) last = first - 1;
         return;
     }
     if (step > 0) {
@@ -434,8 +402,7 @@ void rotateRun(uint32_t *drow, const uint32_t *const *rows, int A, int B, int64_
 void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, double Angle)
 {
     QImage &Screen = Canvas.image();
-    if (Screen.isNull() || Picture.isNull())
-        return;
+    if (Screen.isNull() || Picture.isNull()) return;
     Ensure32(Screen);
     QImage tmp;
     const QImage &pic = source32(Picture, tmp);
@@ -464,8 +431,7 @@ void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, doub
     // source position stays within the picture, so for pictures up to 16384 pixels a side
     // the positions and their steps fit 32-bit integers.
     std::vector<const uint32_t *> rows(size_t(std::max(H, 0)));
-    for (int k = 0; k < H; ++k)
-        rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
+    for (int k = 0; k < H; ++k) rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
     const bool narrowSteps = std::max(W, H) <= 16384;
     RegionWriter runs;
     int top = -1, bottom = -1, lo = dw, hi = -1;
@@ -480,8 +446,7 @@ void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, doub
         int64_t first = 0, last = dw - 1;
         narrow(nx0, C, loX, hiX, first, last);
         narrow(ny0, S, loY, hiY, first, last);
-        if (first > last)
-            continue;
+        if (first > last) continue;
         top = top < 0 ? y : top;
         bottom = y;
         lo = std::min(lo, int(first)), hi = std::max(hi, int(last));
@@ -497,21 +462,17 @@ void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, doub
         else
             rotateRun<int64_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
     }
-    if (top >= 0)
-        Canvas.noteDrawn({lo, top, hi + 1, bottom + 1});
-    if (noteRuns)
-        Canvas.noteCovered(runs.take(), Screen.rect());
+    if (top >= 0) Canvas.noteDrawn({lo, top, hi + 1, bottom + 1});
+    if (noteRuns) Canvas.noteCovered(runs.take(), Screen.rect());
 }
 
 void ClipAndDraw(FrameCanvas &Canvas, const QImage &Picture, const EffectRegion &Region)
 {
     QImage &Screen = Canvas.image();
-    if (Region.isEmpty() || Screen.isNull() || Picture.isNull())
-        return;
+    if (Region.isEmpty() || Screen.isNull() || Picture.isNull()) return;
     const int w = std::min(Screen.width(), Picture.width());
     const int h = std::min(Screen.height(), Picture.height());
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     const QRect clip(0, 0, w, h);
     Canvas.noteDrawn(TRect::fromQRect(Region.boundingRect() & clip));
     if (!CopiesStraight(Screen.format(), Picture.format())) {
@@ -579,8 +540,7 @@ void RotateBitmap(QImage &Screen, const QImage &Picture, int A, int B, double An
 
 void RotatePoints(QPoint *Points, int Last, int CX, int CY, double Angle)
 {
-    if (!Points)
-        return;
+    if (!Points) return;
     const double c = std::cos(Angle);
     const double s = std::sin(Angle);
     for (int i = 0; i <= Last; ++i) {

@@ -9,8 +9,7 @@ constexpr int kFar = INT_MAX;
 
 // Combines two span lists (sorted, disjoint, not touching) under a set operation.
 template <typename Op>
-void combineSpans(const RegionSpan *a, int na, const RegionSpan *b, int nb, Op op,
-                  std::vector<RegionSpan> &out)
+void combineSpans(const RegionSpan *a, int na, const RegionSpan *b, int nb, Op op, std::vector<RegionSpan> &out)
 {
     out.clear();
     int i = 0, j = 0;
@@ -20,17 +19,14 @@ void combineSpans(const RegionSpan *a, int na, const RegionSpan *b, int nb, Op o
         const int xa = i < na ? (inA ? a[i].right : a[i].left) : kFar;
         const int xb = j < nb ? (inB ? b[j].right : b[j].left) : kFar;
         const int x = std::min(xa, xb);
-        if (x == kFar)
-            break;
+        if (x == kFar) break;
         const bool before = op(inA, inB);
         if (xa == x) {
-            if (inA)
-                ++i;
+            if (inA) ++i;
             inA = !inA;
         }
         if (xb == x) {
-            if (inB)
-                ++j;
+            if (inB) ++j;
             inB = !inB;
         }
         const bool after = op(inA, inB);
@@ -45,8 +41,7 @@ void combineSpans(const RegionSpan *a, int na, const RegionSpan *b, int nb, Op o
     }
 }
 
-template <typename Op>
-EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
+template <typename Op> EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
 {
     RegionWriter writer;
     const auto &ab = a.bands();
@@ -62,23 +57,18 @@ EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
         const int aTop = ba ? ba->top : kFar;
         const int bTop = bbp ? bbp->top : kFar;
         int start = y;
-        if (start < aTop && start < bTop)
-            start = std::min(aTop, bTop);
+        if (start < aTop && start < bTop) start = std::min(aTop, bTop);
         const bool inA = ba && ba->top <= start;
         const bool inB = bbp && bbp->top <= start;
         int end = kFar;
-        if (ba)
-            end = std::min(end, inA ? ba->bottom : ba->top);
-        if (bbp)
-            end = std::min(end, inB ? bbp->bottom : bbp->top);
-        combineSpans(inA ? as + ba->first : nullptr, inA ? ba->count : 0,
-                     inB ? bs + bbp->first : nullptr, inB ? bbp->count : 0, op, merged);
+        if (ba) end = std::min(end, inA ? ba->bottom : ba->top);
+        if (bbp) end = std::min(end, inB ? bbp->bottom : bbp->top);
+        combineSpans(inA ? as + ba->first : nullptr, inA ? ba->count : 0, inB ? bs + bbp->first : nullptr,
+                     inB ? bbp->count : 0, op, merged);
         writer.addBand(start, end, merged.data(), int(merged.size()));
         y = end;
-        if (ba && ba->bottom <= y)
-            ++ia;
-        if (bbp && bbp->bottom <= y)
-            ++ib;
+        if (ba && ba->bottom <= y) ++ia;
+        if (bbp && bbp->bottom <= y) ++ib;
     }
     return writer.take();
 }
@@ -90,10 +80,9 @@ EffectRegion combineRegions(const EffectRegion &a, const EffectRegion &b, Op op)
 
 bool EffectRegion::contains(int x, int y) const
 {
-    auto it = std::upper_bound(m_bands.begin(), m_bands.end(), y,
-                               [](int v, const RegionBand &b) { return v < b.bottom; });
-    if (it == m_bands.end() || it->top > y)
-        return false;
+    auto it =
+        std::upper_bound(m_bands.begin(), m_bands.end(), y, [](int v, const RegionBand &b) { return v < b.bottom; });
+    if (it == m_bands.end() || it->top > y) return false;
     const RegionSpan *first = m_spans.data() + it->first;
     const RegionSpan *last = first + it->count;
     auto s = std::upper_bound(first, last, x, [](int v, const RegionSpan &sp) { return v < sp.right; });
@@ -105,8 +94,7 @@ std::int64_t EffectRegion::area() const
     std::int64_t total = 0;
     for (const RegionBand &b : m_bands) {
         std::int64_t row = 0;
-        for (int i = 0; i < b.count; ++i)
-            row += m_spans[b.first + i].right - m_spans[b.first + i].left;
+        for (int i = 0; i < b.count; ++i) row += m_spans[b.first + i].right - m_spans[b.first + i].left;
         total += row * (b.bottom - b.top);
     }
     return total;
@@ -114,8 +102,7 @@ std::int64_t EffectRegion::area() const
 
 QRect EffectRegion::boundingRect() const
 {
-    if (m_bands.empty())
-        return {};
+    if (m_bands.empty()) return {};
     int left = INT_MAX, right = INT_MIN;
     for (const RegionBand &b : m_bands) {
         left = std::min(left, m_spans[b.first].left);
@@ -147,41 +134,35 @@ QRegion EffectRegion::toQRegion() const
 // With an empty operand the result is a copy of one side or nothing: no merge needed.
 EffectRegion EffectRegion::united(const EffectRegion &other) const
 {
-    if (isEmpty() || other.isEmpty())
-        return isEmpty() ? other : *this;
+    if (isEmpty() || other.isEmpty()) return isEmpty() ? other : *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a || b; });
 }
 
 EffectRegion EffectRegion::intersected(const EffectRegion &other) const
 {
-    if (isEmpty() || other.isEmpty())
-        return EffectRegion();
+    if (isEmpty() || other.isEmpty()) return EffectRegion();
     return combineRegions(*this, other, [](bool a, bool b) { return a && b; });
 }
 
 EffectRegion EffectRegion::xored(const EffectRegion &other) const
 {
-    if (isEmpty() || other.isEmpty())
-        return isEmpty() ? other : *this;
+    if (isEmpty() || other.isEmpty()) return isEmpty() ? other : *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a != b; });
 }
 
 EffectRegion EffectRegion::subtracted(const EffectRegion &other) const
 {
-    if (isEmpty() || other.isEmpty())
-        return *this;
+    if (isEmpty() || other.isEmpty()) return *this;
     return combineRegions(*this, other, [](bool a, bool b) { return a && !b; });
 }
 
 bool EffectRegion::operator==(const EffectRegion &other) const
 {
-    if (m_bands.size() != other.m_bands.size())
-        return false;
+    if (m_bands.size() != other.m_bands.size()) return false;
     for (std::size_t i = 0; i < m_bands.size(); ++i) {
         const RegionBand &a = m_bands[i];
         const RegionBand &b = other.m_bands[i];
-        if (a.top != b.top || a.bottom != b.bottom || a.count != b.count)
-            return false;
+        if (a.top != b.top || a.bottom != b.bottom || a.count != b.count) return false;
         if (!std::equal(m_spans.begin() + a.first, m_spans.begin() + a.first + a.count,
                         other.m_spans.begin() + b.first))
             return false;
@@ -194,14 +175,12 @@ bool EffectRegion::operator==(const EffectRegion &other) const
 
 void RegionWriter::addBand(int top, int bottom, const RegionSpan *spans, int count)
 {
-    if (count <= 0 || bottom <= top)
-        return;
+    if (count <= 0 || bottom <= top) return;
     auto &bands = m_region.m_bands;
     auto &all = m_region.m_spans;
     if (!bands.empty()) {
         RegionBand &last = bands.back();
-        if (last.bottom == top && last.count == count
-            && std::equal(spans, spans + count, all.begin() + last.first)) {
+        if (last.bottom == top && last.count == count && std::equal(spans, spans + count, all.begin() + last.first)) {
             last.bottom = bottom;
             return;
         }

@@ -12,19 +12,15 @@ FrameCanvas::FrameCanvas(QImage &Screen, const QImage &Old, const QImage &Pictur
 
 void FrameCanvas::noteDrawn(const TRect &R)
 {
-    if (!R.empty())
-        m_drawn |= R.toQRect();
+    if (!R.empty()) m_drawn |= R.toQRect();
 }
 
 void FrameCanvas::finish()
 {
-    if (!m_restoring || m_done)
-        return;
+    if (!m_restoring || m_done) return;
     m_done = true;
-    if (m_due.isEmpty())
-        return;
-    if (!m_held.isEmpty())
-        m_held = m_held.subtracted(m_due);
+    if (m_due.isEmpty()) return;
+    if (!m_held.isEmpty()) m_held = m_held.subtracted(m_due);
     // The restore is not part of what the frame drew: a plain copy that notes nothing.
     DrawRegion(m_screen, *m_old, m_due);
 }
@@ -32,17 +28,14 @@ void FrameCanvas::finish()
 EffectRegion FrameCanvas::written() const
 {
     EffectRegion all = m_rects.region();
-    for (const EffectRegion &r : m_regions)
-        all = all.united(r);
+    for (const EffectRegion &r : m_regions) all = all.united(r);
     return all;
 }
 
 void FrameCanvas::covered(const EffectRegion &R)
 {
-    if (pending())
-        m_due = m_due.subtracted(R);
-    if (!m_held.isEmpty())
-        m_held = m_held.subtracted(R);
+    if (pending()) m_due = m_due.subtracted(R);
+    if (!m_held.isEmpty()) m_held = m_held.subtracted(R);
 }
 
 bool FrameCanvas::isPicture(const QImage &Source) const
@@ -54,18 +47,15 @@ bool FrameCanvas::isPicture(const QImage &Source) const
 
 void FrameCanvas::noteCovered(const TRect &R)
 {
-    if (!m_restoring || R.empty())
-        return;
+    if (!m_restoring || R.empty()) return;
     m_rects.add(R.toQRect());
     m_covered = true;
-    if (pending() || !m_held.isEmpty())
-        covered(RectRegion(R.toQRect()));
+    if (pending() || !m_held.isEmpty()) covered(RectRegion(R.toQRect()));
 }
 
 void FrameCanvas::noteCovered(const EffectRegion &R, const QRect &Clip)
 {
-    if (!m_restoring || R.isEmpty())
-        return;
+    if (!m_restoring || R.isEmpty()) return;
     EffectRegion part = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
     covered(part);
     m_regions.push_back(std::move(part));
@@ -79,8 +69,7 @@ std::optional<EffectRegion> FrameCanvas::coverWithPicture(const QImage &Source, 
         noteCovered(R, Clip);
         return std::nullopt;
     }
-    if (R.isEmpty())
-        return std::nullopt;
+    if (R.isEmpty()) return std::nullopt;
     EffectRegion part = Clip.contains(R.boundingRect()) ? R : R.intersected(RectRegion(Clip));
     std::optional<EffectRegion> todo;
     // Leaving out what holds the picture pays for the region work only where the shape's
@@ -98,8 +87,7 @@ std::optional<EffectRegion> FrameCanvas::coverWithPicture(const QImage &Source, 
     } else {
         m_held = part;
     }
-    if (pending())
-        m_due = m_due.subtracted(part);
+    if (pending()) m_due = m_due.subtracted(part);
     m_regions.push_back(std::move(part));
     m_covered = true;
     return todo;
@@ -115,7 +103,6 @@ const QImage *FrameCanvas::untouchedOldScreen() const
 EffectRegion MayDiffer(const ScreenContent &A, const ScreenContent &B)
 {
     // Where everything drawn holds the picture, the two differ only where one of them drew.
-    if (A.Touched == A.Held && B.Touched == B.Held)
-        return A.Touched.xored(B.Touched);
+    if (A.Touched == A.Held && B.Touched == B.Held) return A.Touched.xored(B.Touched);
     return A.Touched.united(B.Touched).subtracted(A.Held.intersected(B.Held));
 }

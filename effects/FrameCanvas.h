@@ -94,7 +94,7 @@ private:
     EffectRegion m_due;  // stale and not covered yet
     EffectRegion m_held; // holds the picture's pixels
     bool m_done = false;
-    bool m_covered = false; // some primitive covered a part already
-    RectUnion m_rects;      // what was covered: rectangles...
+    bool m_covered = false;              // some primitive covered a part already
+    RectUnion m_rects;                   // what was covered: rectangles...
     std::vector<EffectRegion> m_regions; // ...and regions
 };

@@ -40,7 +40,6 @@ constexpr QImage::Format FrameFormat = QImage::Format_RGB32;
 
 bool IsPixelStyle(int style) { return style >= 118 && style <= 122; }
 
-
 } // namespace
 
 // ---- TCustomImageShow: life -------------------------------------------------------------
@@ -65,12 +64,9 @@ void TCustomImageShow::BeginDestroy()
         AnimThread->Halt();
         AnimThread.reset();
     }
-    if (LoopWait)
-        LoopWait->quit();
-    if (AlignParent)
-        AlignParent->removeEventFilter(this);
-    if (ExposeWatch)
-        ExposeWatch->removeEventFilter(this);
+    if (LoopWait) LoopWait->quit();
+    if (AlignParent) AlignParent->removeEventFilter(this);
+    if (ExposeWatch) ExposeWatch->removeEventFilter(this);
 }
 
 // ---- properties -------------------------------------------------------------------------
@@ -78,8 +74,7 @@ void TCustomImageShow::BeginDestroy()
 void TCustomImageShow::SetStyle(int value)
 {
     const int current = FStyle.load();
-    if (value == current || value < 0 || value > MaxStyle)
-        return;
+    if (value == current || value < 0 || value > MaxStyle) return;
     if (Busy() && IsPixelStyle(value) && !IsPixelStyle(current)) {
         // The pixel effects address 32-bit rows directly.
         {
@@ -98,8 +93,7 @@ QString TCustomImageShow::StyleName() const { return EffectNameOf(Style()); }
 
 void TCustomImageShow::SetStyleName(const QString &value)
 {
-    if (const auto number = EffectNumberOf(value))
-        SetStyle(*number);
+    if (const auto number = EffectNumberOf(value)) SetStyle(*number);
 }
 
 void TCustomImageShow::SetStep(int value) { FStep.store(std::clamp(value, 1, 100)); }
@@ -108,11 +102,9 @@ void TCustomImageShow::SetDelay(int value) { FDelay.store(std::clamp(value, 0, 6
 
 void TCustomImageShow::SetManual(bool value)
 {
-    if (value == Manual())
-        return;
+    if (value == Manual()) return;
     FManual.store(value);
-    if (value && LoopWait)
-        LoopWait->quit();
+    if (value && LoopWait) LoopWait->quit();
     StopThread();
     if (!Busy())
         FProgress.store(Reverse() ? 100 : 0);
@@ -122,24 +114,21 @@ void TCustomImageShow::SetManual(bool value)
 
 void TCustomImageShow::SetStretch(bool value)
 {
-    if (value == FStretch)
-        return;
+    if (value == FStretch) return;
     FStretch = value;
     UpdateIfShowingFrame();
 }
 
 void TCustomImageShow::SetStretchFine(bool value)
 {
-    if (value == FStretchFine)
-        return;
+    if (value == FStretchFine) return;
     FStretchFine = value;
     UpdateIfShowingFrame();
 }
 
 void TCustomImageShow::SetCenter(bool value)
 {
-    if (value == FCenter)
-        return;
+    if (value == FCenter) return;
     FCenter = value;
     // The frame is placed whether or not Picture still holds a graphic: a frame left on
     // show after Picture was cleared must move too.
@@ -149,11 +138,9 @@ void TCustomImageShow::SetCenter(bool value)
 
 void TCustomImageShow::SetAutoSize(bool value)
 {
-    if (value == FAutoSize)
-        return;
+    if (value == FAutoSize) return;
     FAutoSize = value;
-    if (value)
-        AdjustClientSize();
+    if (value) AdjustClientSize();
 }
 
 void TCustomImageShow::SetAlign(TAlign value)
@@ -173,8 +160,7 @@ void TCustomImageShow::SetAlign(TAlign value)
 void TCustomImageShow::ApplyAlign()
 {
     QWidget *p = parentWidget();
-    if (!p || FAlign == alNone || FAlign == alCustom)
-        return;
+    if (!p || FAlign == alNone || FAlign == alCustom) return;
     const int pw = p->width(), ph = p->height();
     switch (FAlign) {
     case alTop: setGeometry(0, 0, pw, height()); break;
@@ -188,8 +174,7 @@ void TCustomImageShow::ApplyAlign()
 
 bool TCustomImageShow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == AlignParent && e->type() == QEvent::Resize)
-        ApplyAlign();
+    if (watched == AlignParent && e->type() == QEvent::Resize) ApplyAlign();
     // Marked before the window handles the exposure, which then paints the control instead
     // of showing the toolkit's older copy.
     if (watched == ExposeWatch && e->type() == QEvent::Expose && StoreStale) {
@@ -201,20 +186,16 @@ bool TCustomImageShow::eventFilter(QObject *watched, QEvent *e)
 
 void TCustomImageShow::SetColor(const QColor &value)
 {
-    if (value == FColor)
-        return;
+    if (value == FColor) return;
     FColor = value;
-    if (!Painting)
-        update();
+    if (!Painting) update();
 }
 
 void TCustomImageShow::SetBgMode(TBackgroundMode value)
 {
-    if (value == FBgMode)
-        return;
+    if (value == FBgMode) return;
     FBgMode = value;
-    if (!FBgPicture.isNull() && !Painting)
-        update();
+    if (!FBgPicture.isNull() && !Painting) update();
 }
 
 void TCustomImageShow::SetBgPicture(const QImage &value)
@@ -225,8 +206,7 @@ void TCustomImageShow::SetBgPicture(const QImage &value)
 
 void TCustomImageShow::BgPictureChanged()
 {
-    if (FBgMode != bmNone && !Painting)
-        update();
+    if (FBgMode != bmNone && !Painting) update();
 }
 
 void TCustomImageShow::SetPicture(const QImage &value)
@@ -253,8 +233,7 @@ bool ReadImage(const QString &fileName, QImage &out, QString *error)
 bool TCustomImageShow::LoadPicture(const QString &fileName, QString *error)
 {
     QImage image;
-    if (!ReadImage(fileName, image, error))
-        return false;
+    if (!ReadImage(fileName, image, error)) return false;
     SetPicture(image);
     return true;
 }
@@ -262,25 +241,21 @@ bool TCustomImageShow::LoadPicture(const QString &fileName, QString *error)
 bool TCustomImageShow::LoadBgPicture(const QString &fileName, QString *error)
 {
     QImage image;
-    if (!ReadImage(fileName, image, error))
-        return false;
+    if (!ReadImage(fileName, image, error)) return false;
     SetBgPicture(image);
     return true;
 }
 
 void TCustomImageShow::PictureChanged()
 {
-    if (Destroying)
-        return;
-    if (!FPicture.isNull() && FAutoSize)
-        AdjustClientSize();
+    if (Destroying) return;
+    if (!FPicture.isNull() && FAutoSize) AdjustClientSize();
     DoChange();
 }
 
 void TCustomImageShow::SetProgress(int value)
 {
-    if (!RenderProgress(std::clamp(value, 0, 100)))
-        return;
+    if (!RenderProgress(std::clamp(value, 0, 100))) return;
     PaintFramePending();
     DoProgress();
 }
@@ -289,8 +264,7 @@ bool TCustomImageShow::StepFrame()
 {
     if (RenderProgress(NextProgress())) {
         // The GUI thread paints the frame and its paint signals FrameEvent.
-        if (HandOff.RequestPaint())
-            PostToGui(WM_FRAMEREADY);
+        if (HandOff.RequestPaint()) PostToGui(WM_FRAMEREADY);
         DoProgress();
     } else {
         // The host set this value first: nothing to render, and no paint to wait for.
@@ -302,8 +276,7 @@ bool TCustomImageShow::StepFrame()
 bool TCustomImageShow::RenderProgress(int value)
 {
     std::lock_guard<std::recursive_mutex> g(FrameLock);
-    if (!Busy() || value == FProgress.load())
-        return false;
+    if (!Busy() || value == FProgress.load()) return false;
     FProgress.store(value);
     RenderFrame();
     return true;
@@ -314,8 +287,7 @@ bool TCustomImageShow::RenderProgress(int value)
 QRect TCustomImageShow::FitRect(const QRect &A, const QRect &B)
 {
     // A rectangle without area has no proportions to keep.
-    if (A.width() <= 0 || A.height() <= 0)
-        return QRect(B.left() + B.width() / 2, B.top() + B.height() / 2, 0, 0);
+    if (A.width() <= 0 || A.height() <= 0) return QRect(B.left() + B.width() / 2, B.top() + B.height() / 2, 0, 0);
     int w, h;
     if (double(B.height()) / A.height() > double(B.width()) / A.width()) {
         w = B.width();
@@ -329,34 +301,27 @@ QRect TCustomImageShow::FitRect(const QRect &A, const QRect &B)
 
 void TCustomImageShow::CalcPicRect()
 {
-    if (FrameSize.isEmpty())
-        return;
+    if (FrameSize.isEmpty()) return;
     QRect r(0, 0, FrameSize.width(), FrameSize.height());
-    if (FCenter)
-        r.translate((width() - r.width()) / 2, (height() - r.height()) / 2);
+    if (FCenter) r.translate((width() - r.width()) / 2, (height() - r.height()) / 2);
     FPicRect = r;
 }
 
 void TCustomImageShow::AdjustClientSize()
 {
-    if (FPicture.isNull() || FAlign == alClient)
-        return;
+    if (FPicture.isNull() || FAlign == alClient) return;
     int w = width(), h = height();
-    if (FAlign == alNone || FAlign == alLeft || FAlign == alRight || FAlign == alCustom)
-        w = FPicture.width();
-    if (FAlign == alNone || FAlign == alTop || FAlign == alBottom || FAlign == alCustom)
-        h = FPicture.height();
+    if (FAlign == alNone || FAlign == alLeft || FAlign == alRight || FAlign == alCustom) w = FPicture.width();
+    if (FAlign == alNone || FAlign == alTop || FAlign == alBottom || FAlign == alCustom) h = FPicture.height();
     resize(w, h);
     ApplyAlign();
 }
 
 QRect TCustomImageShow::MapFrameRect(const QRect &r) const
 {
-    if (r.isEmpty())
-        return {};
+    if (r.isEmpty()) return {};
     if (FStretch) {
-        if (FPicRect.width() <= 0 || FPicRect.height() <= 0)
-            return {};
+        if (FPicRect.width() <= 0 || FPicRect.height() <= 0) return {};
         const QRect T = FStretchFine ? FitRect(FPicRect, rect()) : rect();
         const int left = T.left() + MulDiv(r.left(), T.width(), FPicRect.width());
         const int right = T.left() + MulDiv(r.left() + r.width(), T.width(), FPicRect.width());
@@ -379,8 +344,7 @@ QImage TCustomImageShow::BackBufferSnapshot() const
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
     QImage copy = BackBuffer.copy();
     // What the window shows, including frames put on it past BackBuffer.
-    if (!BackBufferLag.isEmpty() && !copy.isNull())
-        ComposeWindow(copy, BackBufferLag);
+    if (!BackBufferLag.isEmpty() && !copy.isNull()) ComposeWindow(copy, BackBufferLag);
     return copy;
 }
 
@@ -390,16 +354,14 @@ bool TCustomImageShow::FrameEmpty() const { return FrameSize.isEmpty(); }
 
 void TCustomImageShow::Execute()
 {
-    if (FPicture.isNull() || Busy())
-        return;
+    if (FPicture.isNull() || Busy()) return;
     FBusy.store(true);
     QPointer<TCustomImageShow> self(this);
     const unsigned generation = Generation + 1;
     try {
         PrepareTransition();
         // OnStart may have stopped the transition (or stopped it and started another).
-        if (!Manual() && !Stopping && Busy() && Generation == generation)
-            Animate();
+        if (!Manual() && !Stopping && Busy() && Generation == generation) Animate();
     } catch (...) {
         // Only the transition started here is undone; a handler may have stopped it and
         // started another, or destroyed the control.
@@ -415,8 +377,7 @@ void TCustomImageShow::Execute()
 // Asks for a repaint when a frame is on show and no paint is under way.
 void TCustomImageShow::UpdateIfShowingFrame()
 {
-    if (!FrameEmpty() && !Painting)
-        update();
+    if (!FrameEmpty() && !Painting) update();
 }
 
 // Frees the old screen and the incoming picture once a transition is over.
@@ -447,8 +408,7 @@ void TCustomImageShow::PrepareTransition()
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         // The X server may still be reading frames put on the window.
         for (const auto &shared : {SharedFrame.get(), SharedSpare.get()})
-            if (shared)
-                shared->waitRead();
+            if (shared) shared->waitRead();
         // Frames of the same size are reused: they are overwritten below, and new ones would
         // cost their pages' faults on every transition.
         if (FrameBitmap.size() != whole.size() || FrameBitmap.format() != FrameFormat) {
@@ -480,8 +440,7 @@ void TCustomImageShow::PrepareTransition()
     {
         std::lock_guard<std::recursive_mutex> g(BackBufferLock);
         if ((FirstPaintPending || !FOverDraw) && !BackBuffer.isNull()) {
-            if (SharedBack)
-                SharedBack->waitRead();
+            if (SharedBack) SharedBack->waitRead();
             QPainter p(&BackBuffer);
             PaintBackground(p, client);
             BackBufferOffScreen = true;
@@ -489,8 +448,7 @@ void TCustomImageShow::PrepareTransition()
         // Color shows where the last screen does not cover the old screen. A one-to-one
         // copy of an S that lies on BackBuffer covers all of it.
         const bool covered = !BackBuffer.isNull() && S.size() == whole.size() && BackBuffer.rect().contains(S);
-        if (!covered)
-            old.fill(FColor);
+        if (!covered) old.fill(FColor);
         if (!BackBuffer.isNull() && !S.isEmpty()) {
             QPainter p(&old);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -498,8 +456,7 @@ void TCustomImageShow::PrepareTransition()
             if (S.size() == whole.size()) {
                 // One to one: copy the part of S that lies on BackBuffer; the rest keeps Color.
                 const QRect on = S & BackBuffer.rect();
-                if (!on.isEmpty())
-                    p.drawImage(on.topLeft() - S.topLeft(), BackBuffer, on);
+                if (!on.isEmpty()) p.drawImage(on.topLeft() - S.topLeft(), BackBuffer, on);
             } else {
                 p.drawImage(whole, BackBuffer, S);
             }
@@ -550,30 +507,23 @@ void TCustomImageShow::Animate()
 int TCustomImageShow::NextProgress() const
 {
     const int p = Progress(), s = Step();
-    if (Reverse())
-        return p > s ? p - s : 0;
+    if (Reverse()) return p > s ? p - s : 0;
     return p < 100 - s ? p + s : 100;
 }
 
-bool TCustomImageShow::EndReached() const
-{
-    return Reverse() ? Progress() == 0 : Progress() == 100;
-}
+bool TCustomImageShow::EndReached() const { return Reverse() ? Progress() == 0 : Progress() == 100; }
 
 void TCustomImageShow::AnimateLoop()
 {
     QPointer<TCustomImageShow> self(this);
     const unsigned generation = Generation;
-    auto interrupted = [&] {
-        return !self || !Busy() || Generation != generation || Manual();
-    };
+    auto interrupted = [&] { return !self || !Busy() || Generation != generation || Manual(); };
     bool done = false;
     for (;;) {
         QElapsedTimer clock;
         clock.start();
         SetProgress(NextProgress());
-        if (interrupted())
-            return;
+        if (interrupted()) return;
         if (EndReached()) {
             done = true;
             break;
@@ -581,8 +531,7 @@ void TCustomImageShow::AnimateLoop()
         // Serve the application's events until more than Delay milliseconds have passed.
         while (!interrupted()) {
             const qint64 elapsed = clock.elapsed();
-            if (elapsed > Delay())
-                break;
+            if (elapsed > Delay()) break;
             QEventLoop wait;
             QTimer timer;
             timer.setSingleShot(true);
@@ -591,31 +540,25 @@ void TCustomImageShow::AnimateLoop()
             QEventLoop *outer = LoopWait;
             LoopWait = &wait;
             wait.exec();
-            if (!self)
-                return; // destroyed by a handler; nothing of it may be touched
+            if (!self) return; // destroyed by a handler; nothing of it may be touched
             LoopWait = outer;
         }
-        if (interrupted())
-            return;
+        if (interrupted()) return;
     }
-    if (done)
-        FinishTransition();
+    if (done) FinishTransition();
 }
 
 void TCustomImageShow::Stop()
 {
-    if (!Busy() || Stopping)
-        return;
+    if (!Busy() || Stopping) return;
     Stopping = true;
     try {
-        if (LoopWait)
-            LoopWait->quit();
+        if (LoopWait) LoopWait->quit();
         // With a thread, its end handler finishes the transition (Stopping is set). Its
         // OnStop handler may already have started the next transition: that one stays.
         const unsigned generation = Generation;
         const bool hadThread = StopThread();
-        if ((Manual() || !hadThread) && Busy() && Generation == generation)
-            FinishTransition();
+        if ((Manual() || !hadThread) && Busy() && Generation == generation) FinishTransition();
     } catch (...) {
         Stopping = false;
         throw;
@@ -625,8 +568,7 @@ void TCustomImageShow::Stop()
 
 bool TCustomImageShow::StopThread()
 {
-    if (!AnimThread)
-        return false;
+    if (!AnimThread) return false;
     AnimThread->Halt(); // a step waiting for the previous paint wakes and sees the request
     // The worker never waits for the GUI thread except through FrameEvent (just signalled):
     // it posts its paint requests and its end event. Joining it here cannot block on a
@@ -641,44 +583,35 @@ bool TCustomImageShow::StopThread()
 void TCustomImageShow::AnimationDone()
 {
     // An end event of a thread that was already handled (or of none still running) is stale.
-    if (!AnimThread || !AnimThread->Finished.load())
-        return;
+    if (!AnimThread || !AnimThread->Finished.load()) return;
     AnimThread->WaitFor();
     const std::exception_ptr error = AnimThread->Error;
     AnimThread.reset();
     // A frame that failed was never handed over, so no paint will signal the event that
     // the next transition's thread waits on first.
-    if (error)
-        HandOff.FrameEvent.SetEvent();
-    if (Stopping || !Manual())
-        FinishTransition();
-    if (error && !Destroying)
-        DoError(error);
+    if (error) HandOff.FrameEvent.SetEvent();
+    if (Stopping || !Manual()) FinishTransition();
+    if (error && !Destroying) DoError(error);
 }
 
 void TCustomImageShow::FinishTransition()
 {
-    if (!Busy())
-        return;
+    if (!Busy()) return;
     FBusy.store(false);
     ReleaseTransitionBitmaps();
-    if (LoopWait)
-        LoopWait->quit();
-    if (Destroying)
-        return;
+    if (LoopWait) LoopWait->quit();
+    if (Destroying) return;
     // The stop is over for this transition: a handler that starts the next one with
     // Execute gets it animated, not left prepared.
     const bool stopped = Stopping;
     Stopping = false;
-    if (!stopped)
-        DoComplete();
+    if (!stopped) DoComplete();
     DoStop();
 }
 
 void TCustomImageShow::Clear()
 {
-    if (Busy() || FrameEmpty())
-        return;
+    if (Busy() || FrameEmpty()) return;
     {
         std::lock_guard<std::recursive_mutex> g(FrameBitmapLock);
         FrameBitmap = QImage();
@@ -715,8 +648,7 @@ void TCustomImageShow::RenderFrame()
         else
             drawn = DrawEffectFrame(screen, NewPicture, style, Step(), progress);
         DoAfterNewFrame(NewPicture, screen);
-        if (OnBeforeNewFrame || OnAfterNewFrame)
-            drawn = R;
+        if (OnBeforeNewFrame || OnAfterNewFrame) drawn = R;
         content = {RectRegion(drawn), EffectRegion()};
     } else {
         // Only what was drawn on this bitmap before needs the old screen back, and only
@@ -767,12 +699,10 @@ void TCustomImageShow::PaintFramePending()
 bool TCustomImageShow::PutOnWindow(const QRegion &region)
 {
     // The toolkit paints until the window has shown BackBuffer whole once.
-    if (!SharedBack || BackBufferOffScreen)
-        return false;
+    if (!SharedBack || BackBufferOffScreen) return false;
     const QRect area = region.boundingRect();
     QWidget *host = internalWinId() ? this : nativeParentWidget();
-    if (!host || !UncoveredOnWindow(area, host))
-        return false;
+    if (!host || !UncoveredOnWindow(area, host)) return false;
     const WId window = host->winId();
     {
         std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
@@ -780,8 +710,7 @@ bool TCustomImageShow::PutOnWindow(const QRegion &region)
         if (DoubleBuffered) {
             // Straight from the frame; BackBuffer follows when something reads it.
             const QRect frame(FPicRect.topLeft(), FrameBitmap.size());
-            if (!frame.contains(area) || FrameBitmap.constBits() != SharedFrame->bits() ||
-                !SharedFrame->suits(window))
+            if (!frame.contains(area) || FrameBitmap.constBits() != SharedFrame->bits() || !SharedFrame->suits(window))
                 return false;
             for (const QRect &part : region)
                 SharedFrame->put(window, part.translated(-FPicRect.topLeft()), mapTo(host, part.topLeft()));
@@ -792,19 +721,15 @@ bool TCustomImageShow::PutOnWindow(const QRegion &region)
             SharedSpare->waitRead();
         } else {
             // A BackBuffer that was ever shared by value has become a copy of its own.
-            if (BackBuffer.constBits() != SharedBack->bits() || !SharedBack->suits(window))
-                return false;
+            if (BackBuffer.constBits() != SharedBack->bits() || !SharedBack->suits(window)) return false;
             ComposeBackBuffer(area);
-            for (const QRect &part : region)
-                SharedBack->put(window, part, mapTo(host, part.topLeft()));
+            for (const QRect &part : region) SharedBack->put(window, part, mapTo(host, part.topLeft()));
         }
     }
     if (QWindow *w = host->windowHandle(); w != ExposeWatch) {
-        if (ExposeWatch)
-            ExposeWatch->removeEventFilter(this);
+        if (ExposeWatch) ExposeWatch->removeEventFilter(this);
         ExposeWatch = w;
-        if (w)
-            w->installEventFilter(this);
+        if (w) w->installEventFilter(this);
     }
     StoreStale = true;
     ++PaintCount;
@@ -824,8 +749,7 @@ bool TCustomImageShow::UncoveredOnWindow(const QRect &area, const QWidget *host)
     // Siblings later in their parent's list lie above: the control's, and its parents' up
     // to the native window.
     for (const QWidget *w = this; w != host; w = w->parentWidget()) {
-        if (w->graphicsEffect())
-            return false;
+        if (w->graphicsEffect()) return false;
         const QObjectList &siblings = w->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i)
             if (auto *s = qobject_cast<const QWidget *>(siblings[i]);
@@ -839,15 +763,12 @@ bool TCustomImageShow::UncoveredOnWindow(const QRect &area, const QWidget *host)
 QRegion TCustomImageShow::ChangedArea(const QRect &target)
 {
     // A stretched frame does not map pixel for pixel onto BackBuffer.
-    if (FStretch || target.isEmpty())
-        return target;
+    if (FStretch || target.isEmpty()) return target;
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
-    if (!FrameAhead)
-        SyncBackBuffer();
+    if (!FrameAhead) SyncBackBuffer();
     const QRect area = target & BackBuffer.rect() & QRect(FPicRect.topLeft(), FrameBitmap.size());
-    if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format())
-        return target;
+    if (area.isEmpty() || FrameBitmap.format() != BackBuffer.format()) return target;
     // The box (window coordinates) of the pixels that differ from what the window shows.
     // Columns l..r already hold a difference; a span that differs only widens them where
     // it differs outside, so only its margins are scanned (memcmp passes over an equal
@@ -858,8 +779,7 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
     };
     // Compares columns a..b-1 of row y; shown[i] and frame[i] are the pixels of column a + i.
     auto compare = [](Box &box, int y, const quint32 *shown, const quint32 *frame, int a, int b) {
-        if (std::memcmp(shown, frame, size_t(b - a) * 4) == 0)
-            return;
+        if (std::memcmp(shown, frame, size_t(b - a) * 4) == 0) return;
         int &l = box.l, &r = box.r;
         if (const int e = std::min(b, l); a < e && std::memcmp(shown, frame, size_t(e - a) * 4) != 0)
             for (int x = a; x < e; ++x)
@@ -867,7 +787,8 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
                     l = x;
                     break;
                 }
-        if (const int st = std::max(a, r + 1); st < b && std::memcmp(shown + (st - a), frame + (st - a), size_t(b - st) * 4) != 0)
+        if (const int st = std::max(a, r + 1);
+            st < b && std::memcmp(shown + (st - a), frame + (st - a), size_t(b - st) * 4) != 0)
             for (int x = b - 1; x >= st; --x)
                 if (shown[x - a] != frame[x - a]) {
                     r = x;
@@ -876,7 +797,9 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
         box.top = box.top < 0 ? y : box.top;
         box.bottom = y;
     };
-    auto frameRow = [&](int y) { return reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top())); };
+    auto frameRow = [&](int y) {
+        return reinterpret_cast<const quint32 *>(FrameBitmap.constScanLine(y - FPicRect.top()));
+    };
     QRegion changed;
     if (FrameAhead) {
         // The window shows the spare. Both frames hold the old screen outside what they
@@ -885,8 +808,7 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
         const QPoint at = FPicRect.topLeft();
         const QRect frameArea = area.translated(-at);
         EffectRegion differ = MayDiffer(FrameContent, SpareContent);
-        if (!frameArea.contains(differ.boundingRect()))
-            differ = differ.intersected(RectRegion(frameArea));
+        if (!frameArea.contains(differ.boundingRect())) differ = differ.intersected(RectRegion(frameArea));
         // Parts of the frame far apart are boxed apart, so that the X server copies only
         // around what changed: the rows go in stripes, and in each stripe the columns the
         // region reaches in clusters.
@@ -905,8 +827,7 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
             // Each span adds one where its blocks start and takes it off after them. A
             // stripe of very many spans is one cluster: they reach everywhere anyway.
             int count = 0;
-            for (size_t b = first; inStripe(b); ++b)
-                count += bands[b].count;
+            for (size_t b = first; inStripe(b); ++b) count += bands[b].count;
             starts.assign(size_t(frameArea.width() + kGap - 1) / kGap + 1, 0);
             for (size_t b = first; inStripe(b) && count <= kMaxSpans; ++b)
                 for (int i = bands[b].first; i < bands[b].first + bands[b].count; ++i) {
@@ -949,8 +870,7 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
             }
             // A band that reaches past the stripe is taken up again in the next one.
             next = stripeEnd;
-            while (first < bands.size() && bands[first].bottom <= stripeEnd)
-                ++first;
+            while (first < bands.size() && bands[first].bottom <= stripeEnd) ++first;
         }
     } else {
         Box box{-1, -1, area.right() + 1, area.left() - 1};
@@ -963,8 +883,7 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
     }
     // A frame that shows what is on screen is still painted (one pixel): the animation
     // paces on paints.
-    if (changed.isEmpty())
-        return QRect(area.topLeft(), QSize(1, 1));
+    if (changed.isEmpty()) return QRect(area.topLeft(), QSize(1, 1));
     return changed;
 }
 
@@ -972,12 +891,10 @@ void TCustomImageShow::EnsureBackBufferSize()
 {
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> g(BackBufferLock);
-    if (BackBuffer.size() == size())
-        return;
+    if (BackBuffer.size() == size()) return;
     SyncBackBuffer();
     if (width() <= 0 || height() <= 0) {
-        if (SharedBack)
-            SharedBack->waitRead();
+        if (SharedBack) SharedBack->waitRead();
         BackBuffer = QImage();
         SharedBack.reset();
         return;
@@ -992,8 +909,7 @@ void TCustomImageShow::EnsureBackBufferSize()
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, BackBuffer);
     }
-    if (SharedBack)
-        SharedBack->waitRead();
+    if (SharedBack) SharedBack->waitRead();
     BackBuffer = std::move(resized);
     SharedBack = std::move(shared);
     BackBufferOffScreen = true;
@@ -1006,21 +922,18 @@ void TCustomImageShow::Paint()
     SyncBackBuffer();
     std::lock_guard<std::recursive_mutex> frameLock(FrameBitmapLock);
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
-    if (BackBuffer.isNull() || area.isEmpty())
-        return;
+    if (BackBuffer.isNull() || area.isEmpty()) return;
     ComposeBackBuffer(area);
     QPainter window(this);
     window.setCompositionMode(QPainter::CompositionMode_Source);
     window.drawImage(area.topLeft(), BackBuffer, area);
-    if (area == rect())
-        BackBufferOffScreen = false;
+    if (area == rect()) BackBufferOffScreen = false;
 }
 
 void TCustomImageShow::ComposeBackBuffer(const QRect &area)
 {
     // The X server may still be reading the last screen put on the window.
-    if (SharedBack)
-        SharedBack->waitRead();
+    if (SharedBack) SharedBack->waitRead();
     ComposeWindow(BackBuffer, area);
 }
 
@@ -1030,8 +943,7 @@ void TCustomImageShow::SyncBackBuffer()
     std::lock_guard<std::recursive_mutex> backLock(BackBufferLock);
     const QRect lag = BackBufferLag;
     BackBufferLag = QRect();
-    if (!lag.isEmpty() && !BackBuffer.isNull())
-        ComposeBackBuffer(lag);
+    if (!lag.isEmpty() && !BackBuffer.isNull()) ComposeBackBuffer(lag);
 }
 
 void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area) const
@@ -1063,8 +975,7 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area) const
 void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
 {
     Canvas.fillRect(R, FColor);
-    if (FBgPicture.isNull())
-        return;
+    if (FBgPicture.isNull()) return;
     const int gw = FBgPicture.width(), gh = FBgPicture.height();
     switch (FBgMode) {
     case bmTiled: {
@@ -1103,15 +1014,13 @@ bool TCustomImageShow::event(QEvent *e)
         PaintFramePending();
         return true;
     }
-    if (e->type() == QEvent::ParentChange && FAlign != alNone)
-        SetAlign(FAlign);
+    if (e->type() == QEvent::ParentChange && FAlign != alNone) SetAlign(FAlign);
     return QWidget::event(e);
 }
 
 void TCustomImageShow::paintEvent(QPaintEvent *e)
 {
-    if (Painting)
-        return;
+    if (Painting) return;
     Painting = true;
     struct Done {
         TCustomImageShow *self;
@@ -1140,65 +1049,55 @@ void TCustomImageShow::resizeEvent(QResizeEvent *e)
 void TCustomImageShow::enterEvent(QEnterEvent *e)
 {
     QWidget::enterEvent(e);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
+    if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TCustomImageShow::leaveEvent(QEvent *e)
 {
     QWidget::leaveEvent(e);
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    if (OnMouseLeave) OnMouseLeave(this);
 }
 
 // ---- events -----------------------------------------------------------------------------
 
 void TCustomImageShow::DoChange()
 {
-    if (OnChange)
-        OnChange(this);
+    if (OnChange) OnChange(this);
 }
 
 void TCustomImageShow::DoProgress()
 {
-    if (OnProgress)
-        OnProgress(this);
+    if (OnProgress) OnProgress(this);
 }
 
 void TCustomImageShow::DoCustomDraw(const QImage &Picture, QImage &Screen)
 {
-    if (OnCustomDraw)
-        OnCustomDraw(this, Picture, Screen);
+    if (OnCustomDraw) OnCustomDraw(this, Picture, Screen);
 }
 
 void TCustomImageShow::DoBeforeNewFrame(const QImage &Picture, QImage &Screen)
 {
-    if (OnBeforeNewFrame)
-        OnBeforeNewFrame(this, Picture, Screen);
+    if (OnBeforeNewFrame) OnBeforeNewFrame(this, Picture, Screen);
 }
 
 void TCustomImageShow::DoAfterNewFrame(const QImage &Picture, QImage &Screen)
 {
-    if (OnAfterNewFrame)
-        OnAfterNewFrame(this, Picture, Screen);
+    if (OnAfterNewFrame) OnAfterNewFrame(this, Picture, Screen);
 }
 
 void TCustomImageShow::DoComplete()
 {
-    if (OnComplete)
-        OnComplete(this);
+    if (OnComplete) OnComplete(this);
 }
 
 void TCustomImageShow::DoStart(const QImage &Picture, QImage &Screen)
 {
-    if (OnStart)
-        OnStart(this, Picture, Screen);
+    if (OnStart) OnStart(this, Picture, Screen);
 }
 
 void TCustomImageShow::DoStop()
 {
-    if (OnStop)
-        OnStop(this);
+    if (OnStop) OnStop(this);
 }
 
 void TCustomImageShow::DoError(std::exception_ptr Error)

@@ -48,8 +48,7 @@ using TNotifyEvent = std::function<void(TCustomImageShow *Sender)>;
 using TErrorEvent = std::function<void(TCustomImageShow *Sender, std::exception_ptr Error)>;
 // Picture is always the transition's NewPicture; Screen is FrameBitmap, except for OnStart
 // where it is OldScreen.
-using TCustomDrawEvent =
-    std::function<void(TCustomImageShow *Sender, const QImage &Picture, QImage &Screen)>;
+using TCustomDrawEvent = std::function<void(TCustomImageShow *Sender, const QImage &Picture, QImage &Screen)>;
 
 class TCustomImageShow : public QWidget, private TAnimationTarget {
     Q_OBJECT

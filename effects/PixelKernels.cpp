@@ -24,8 +24,7 @@ void gatherPlain(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
         d[i + 2] = c;
         d[i + 3] = e;
     }
-    for (; i < n; ++i)
-        d[i] = s[m[i]];
+    for (; i < n; ++i) d[i] = s[m[i]];
 }
 
 constexpr uint32_t KeepMask = 0xFF000000u;
@@ -84,8 +83,7 @@ void selectPlain(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t 
                          _mm_or_si128(_mm_and_si128(sv, mv), _mm_andnot_si128(mv, dv)));
     }
 #endif
-    for (; x < n; ++x)
-        d[x] = (s[x] & m[x]) | (d[x] & ~m[x]);
+    for (; x < n; ++x) d[x] = (s[x] & m[x]) | (d[x] & ~m[x]);
 }
 
 // ---- AVX2 versions ------------------------------------------------------------------------
@@ -99,8 +97,7 @@ __attribute__((target("avx2"))) void gatherAvx2(uint32_t *d, const uint32_t *s, 
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
                             _mm256_i32gather_epi32(reinterpret_cast<const int *>(s), idx, 4));
     }
-    for (; i < n; ++i)
-        d[i] = s[m[i]];
+    for (; i < n; ++i) d[i] = s[m[i]];
 }
 
 __attribute__((target("avx2"))) void blendAvx2(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n,

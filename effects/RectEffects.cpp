@@ -24,10 +24,8 @@ void push(const EffectFrame &f, const TRect &D, const TRect &S, const TRect &D2,
 // part at the start, shrinks to nothing at the far edge, W div 10 in between.
 int rollWidth(int Size, int Share)
 {
-    if (Share < Size / 5)
-        return Share / 2;
-    if (Size < Share + Size / 5)
-        return (Size - Share) / 2;
+    if (Share < Size / 5) return Share / 2;
+    if (Size < Share + Size / 5) return (Size - Share) / 2;
     return Size / 10;
 }
 
@@ -36,10 +34,8 @@ int rollWidth(int Size, int Share)
 int rollStart(int Size, int Share)
 {
     const int E = Size - Share;
-    if (E + Size / 5 > Size)
-        return E - Share / 2;
-    if (Size / 5 > E)
-        return E - E / 2;
+    if (E + Size / 5 > Size) return E - Share / 2;
+    if (Size / 5 > E) return E - E / 2;
     return E - Size / 10;
 }
 
@@ -76,12 +72,10 @@ void smear(const EffectFrame &f, bool fromStart, bool vertical)
     const auto along = [&](int a, int b) { return vertical ? TRect(0, a, f.W, b) : TRect(a, 0, b, f.H); };
     if (fromStart) {
         reveal(f, along(0, share));
-        if (f.X != 0)
-            copy(f, along(share, size), along(share, std::min(share + size / f.X, size)));
+        if (f.X != 0) copy(f, along(share, size), along(share, std::min(share + size / f.X, size)));
     } else {
         reveal(f, along(size - share, size));
-        if (f.X != 0)
-            copy(f, along(0, size - share), along(std::max(size - share - size / f.X, 0), size - share));
+        if (f.X != 0) copy(f, along(0, size - share), along(std::max(size - share - size / f.X, 0), size - share));
     }
 }
 
@@ -99,8 +93,7 @@ constexpr NumberedEffect List[] = {
     NUVIRA_EFFECT(10, "Expand out from middle", squeeze(f, {(W - Wp) / 2, 0, (W + Wp) / 2, H})),
     NUVIRA_EFFECT(11, "Reveal out from middle", reveal(f, {(W - Wp) / 2, 0, (W + Wp) / 2, H})),
     NUVIRA_EFFECT(12, "Reveal in from sides", reveal(f, {0, 0, Wp / 2 + 1, H}); reveal(f, {W - Wp / 2 - 1, 0, W, H})),
-    NUVIRA_EFFECT(13, "Expand in from sides",
-                  copy(f, {0, 0, Wp / 2 + 1, H}, {0, 0, W / 2 + 1, H});
+    NUVIRA_EFFECT(13, "Expand in from sides", copy(f, {0, 0, Wp / 2 + 1, H}, {0, 0, W / 2 + 1, H});
                   copy(f, {W - Wp / 2 - 1, 0, W, H}, {W / 2, 0, W, H})),
     NUVIRA_EFFECT(14, "Unroll from left", unroll(f, true, false)),
     NUVIRA_EFFECT(15, "Unroll from right", unroll(f, false, false)),
@@ -120,9 +113,9 @@ constexpr NumberedEffect List[] = {
                   copy(f, {0, Hp - H, W, 2 * H - Hp}, {0, (H - Hp) / 2, W, (H + Hp) / 2})),
     NUVIRA_EFFECT(27, "Expand out from middle (horiz)", squeeze(f, {0, (H - Hp) / 2, W, (H + Hp) / 2})),
     NUVIRA_EFFECT(28, "Reveal from middle (horiz)", reveal(f, {0, (H - Hp) / 2, W, (H + Hp) / 2})),
-    NUVIRA_EFFECT(29, "Slide in from top / bottom", reveal(f, {0, 0, W, Hp / 2 + 1}); reveal(f, {0, H - Hp / 2 - 1, W, H})),
-    NUVIRA_EFFECT(30, "Expand in from top / bottom",
-                  copy(f, {0, 0, W, Hp / 2 + 1}, {0, 0, W, H / 2 + 1});
+    NUVIRA_EFFECT(29, "Slide in from top / bottom", reveal(f, {0, 0, W, Hp / 2 + 1});
+                  reveal(f, {0, H - Hp / 2 - 1, W, H})),
+    NUVIRA_EFFECT(30, "Expand in from top / bottom", copy(f, {0, 0, W, Hp / 2 + 1}, {0, 0, W, H / 2 + 1});
                   copy(f, {0, H - Hp / 2 - 1, W, H}, {0, H / 2, W, H})),
     NUVIRA_EFFECT(31, "Unroll from top", unroll(f, true, true)),
     NUVIRA_EFFECT(32, "Unroll from bottom", unroll(f, false, true)),
@@ -146,17 +139,16 @@ constexpr NumberedEffect List[] = {
     NUVIRA_EFFECT(48, "Appear and Contract to bottom left", copy(f, {0, Hp - H, 2 * W - Wp, H}, {0, H - Hp, Wp, H})),
     NUVIRA_EFFECT(49, "Appear and Contract to bottom right", copy(f, {Wp - W, Hp - H, W, H}, {W - Wp, H - Hp, W, H})),
     NUVIRA_EFFECT(50, "Appear and Contract to top right", copy(f, {Wp - W, 0, W, 2 * H - Hp}, {W - Wp, 0, W, Hp})),
-    NUVIRA_EFFECT(51, "Appear and Contract to middle",
-                  copy(f, {Wp - W, Hp - H, 2 * W - Wp, 2 * H - Hp},
-                       {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
+    NUVIRA_EFFECT(
+        51, "Appear and Contract to middle",
+        copy(f, {Wp - W, Hp - H, 2 * W - Wp, 2 * H - Hp}, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
     NUVIRA_EFFECT(52, "Expand out from centre", squeeze(f, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
     NUVIRA_EFFECT(53, "Reveal out from centre", reveal(f, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
-    NUVIRA_EFFECT(54, "Reveal in to centre",
-                  reveal(f, {0, 0, W, Hp / 2}); reveal(f, {0, H - Hp / 2, W, H});
+    NUVIRA_EFFECT(54, "Reveal in to centre", reveal(f, {0, 0, W, Hp / 2}); reveal(f, {0, H - Hp / 2, W, H});
                   reveal(f, {0, 0, Wp / 2, H}); reveal(f, {W - Wp / 2, 0, W, H})),
-    NUVIRA_EFFECT(55, "Quarters Reveal in to middle",
-                  reveal(f, {0, 0, Wp / 2 + 1, Hp / 2 + 1}); reveal(f, {0, H - Hp / 2 - 1, Wp / 2 + 1, H});
-                  reveal(f, {W - Wp / 2 - 1, H - Hp / 2 - 1, W, H}); reveal(f, {W - Wp / 2 - 1, 0, W, Hp / 2 + 1})),
+    NUVIRA_EFFECT(55, "Quarters Reveal in to middle", reveal(f, {0, 0, Wp / 2 + 1, Hp / 2 + 1});
+                  reveal(f, {0, H - Hp / 2 - 1, Wp / 2 + 1, H}); reveal(f, {W - Wp / 2 - 1, H - Hp / 2 - 1, W, H});
+                  reveal(f, {W - Wp / 2 - 1, 0, W, Hp / 2 + 1})),
     NUVIRA_EFFECT(56, "Quarters Expand to middle",
                   copy(f, {0, 0, Wp / 2 + 1, Hp / 2 + 1}, {0, 0, W / 2 + 1, H / 2 + 1});
                   copy(f, {0, H - Hp / 2, Wp / 2 + 1, H}, {0, H / 2 + 1, W / 2 + 1, H});
@@ -172,12 +164,15 @@ constexpr NumberedEffect List[] = {
     // drawn into the part that was freed. ------------------------------------------------------
     NUVIRA_EFFECT(128, "Push right", push(f, {Wp, 0, W, H}, {0, 0, W - Wp, H}, {0, 0, Wp, H}, {W - Wp, 0, W, H})),
     NUVIRA_EFFECT(129, "Push left", push(f, {0, 0, W - Wp, H}, {Wp, 0, W, H}, {W - Wp, 0, W, H}, {0, 0, Wp, H})),
-    NUVIRA_EFFECT(130, "Push and squeeze right", push(f, {Wp, 0, W, H}, {0, 0, W, H}, {0, 0, Wp, H}, {W - Wp, 0, W, H})),
-    NUVIRA_EFFECT(131, "Push and squeeze left", push(f, {0, 0, W - Wp, H}, {0, 0, W, H}, {W - Wp, 0, W, H}, {0, 0, Wp, H})),
+    NUVIRA_EFFECT(130, "Push and squeeze right",
+                  push(f, {Wp, 0, W, H}, {0, 0, W, H}, {0, 0, Wp, H}, {W - Wp, 0, W, H})),
+    NUVIRA_EFFECT(131, "Push and squeeze left",
+                  push(f, {0, 0, W - Wp, H}, {0, 0, W, H}, {W - Wp, 0, W, H}, {0, 0, Wp, H})),
     NUVIRA_EFFECT(132, "Push down", push(f, {0, Hp, W, H}, {0, 0, W, H - Hp}, {0, 0, W, Hp}, {0, H - Hp, W, H})),
     NUVIRA_EFFECT(133, "Push up", push(f, {0, 0, W, H - Hp}, {0, Hp, W, H}, {0, H - Hp, W, H}, {0, 0, W, Hp})),
     NUVIRA_EFFECT(134, "Push and sqeeze down", push(f, {0, Hp, W, H}, {0, 0, W, H}, {0, 0, W, Hp}, {0, H - Hp, W, H})),
-    NUVIRA_EFFECT(135, "Push and sqeeze up", push(f, {0, 0, W, H - Hp}, {0, 0, W, H}, {0, H - Hp, W, H}, {0, 0, W, Hp})),
+    NUVIRA_EFFECT(135, "Push and sqeeze up",
+                  push(f, {0, 0, W, H - Hp}, {0, 0, W, H}, {0, H - Hp, W, H}, {0, 0, W, Hp})),
 };
 
 } // namespace

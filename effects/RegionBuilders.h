@@ -71,14 +71,12 @@ EffectRegion RectGridRegion(int n, int w, int h, int a, int b, const QRect &boun
 // The polygon of the centre (cx, cy) and count points on the circle of radius r, the i-th
 // (i = 1..count) at angle start + (i - 1) * (end - start) / count; the last point lies one
 // angular step short of end. count <= 0 gives an empty region.
-EffectRegion SectorRegion(int cx, int cy, int r, double startAngle, double endAngle, int count,
-                          const QRect &bounds);
+EffectRegion SectorRegion(int cx, int cy, int r, double startAngle, double endAngle, int count, const QRect &bounds);
 
 // The rectangle (x1, y1, x2, y2) with its corners rounded by quarter ellipses ellipseWidth
 // wide and ellipseHeight high (each cut to the rectangle's own width and height). A
 // rectangle given with its corners swapped is taken in order.
-EffectRegion RoundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight,
-                             const QRect &bounds);
+EffectRegion RoundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight, const QRect &bounds);
 
 // Bars 5 pixels thick on a 10-pixel pitch growing over (0, 0, W, H): rows of length lr in
 // rowMode 0..5, then columns of length lc in colMode 0..5 (0 adds none). snap completes a

@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-
-
 bool CopiesStraight(QImage::Format screen, QImage::Format picture)
 {
-    const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32
-                          || screen == QImage::Format_ARGB32_Premultiplied;
-    if (!screen32)
-        return false;
+    const bool screen32 = screen == QImage::Format_RGB32 || screen == QImage::Format_ARGB32 ||
+                          screen == QImage::Format_ARGB32_Premultiplied;
+    if (!screen32) return false;
     // An opaque 32-bit picture is the same bytes in any of the three 32-bit formats.
     return picture == screen || picture == QImage::Format_RGB32;
 }
@@ -22,8 +19,8 @@ bool CopiesStraight(QImage::Format screen, QImage::Format picture)
 namespace {
 
 // Copies the spans of one band row by row.
-void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
-               int bottom, const RegionSpan *spans, int count)
+void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top, int bottom,
+               const RegionSpan *spans, int count)
 {
     for (int y = top; y < bottom; ++y) {
         auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y);
@@ -36,8 +33,8 @@ void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizet
 // Many narrow spans: one call per span would cost more than the pixels, so the band's
 // spans become a mask once and every row takes the picture's pixels where it is set, in
 // one straight pass the compiler vectorises.
-void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top,
-                  int bottom, const RegionSpan *spans, int count, std::vector<quint32> &mask)
+void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top, int bottom,
+                  const RegionSpan *spans, int count, std::vector<quint32> &mask)
 {
     const int left = spans[0].left;
     const int right = spans[count - 1].right;
@@ -57,12 +54,10 @@ void selectByMask(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsi
 
 void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &region)
 {
-    if (region.isEmpty() || screen.isNull() || picture.isNull())
-        return;
+    if (region.isEmpty() || screen.isNull() || picture.isNull()) return;
     const int w = std::min(screen.width(), picture.width());
     const int h = std::min(screen.height(), picture.height());
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     if (!CopiesStraight(screen.format(), picture.format())) {
         QPainter painter(&screen);
         painter.setClipRegion(region.toQRegion());
@@ -79,8 +74,7 @@ void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &regio
     for (const RegionBand &band : region.bands()) {
         const int top = std::max(band.top, 0);
         const int bottom = std::min(band.bottom, h);
-        if (top >= bottom)
-            continue;
+        if (top >= bottom) continue;
         // The band's spans cut to the width both images share.
         cut.clear();
         int covered = 0;
@@ -93,8 +87,7 @@ void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &regio
                 covered += r - l;
             }
         }
-        if (cut.empty())
-            continue;
+        if (cut.empty()) continue;
         // Measured on full-screen frames: one copy call per span wins down to spans of about
         // eight pixels; below that a masked pass over the band's width is faster.
         const int count = int(cut.size());

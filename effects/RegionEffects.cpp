@@ -25,11 +25,9 @@ int gridCount(int x) { return x > 1 ? x / 2 : x; }
 // A rounded rectangle; xor: everything outside it instead.
 void curved(const EffectFrame &f, int x1, int y1, int x2, int y2, int ew, int eh, bool outside = false)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     const EffectRegion shape = RoundRectRegion(x1, y1, x2, y2, ew, eh, f.bounds());
-    if (!outside)
-        return draw(f, shape);
+    if (!outside) return draw(f, shape);
     RectUnion whole(f.bounds());
     whole.add(f.bounds());
     draw(f, whole.region().xored(shape));
@@ -37,15 +35,13 @@ void curved(const EffectFrame &f, int x1, int y1, int x2, int y2, int ew, int eh
 
 void bars(const EffectFrame &f, int lr, int lc, int snap, int rowMode, int colMode)
 {
-    if (!f.empty())
-        draw(f, BarsRegion(lr, lc, f.W, f.H, snap, rowMode, colMode));
+    if (!f.empty()) draw(f, BarsRegion(lr, lc, f.W, f.H, snap, rowMode, colMode));
 }
 
 // Only where the bars of (1, 1) and (2, 2) overlap.
 void crossedBars(const EffectFrame &f)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     const EffectRegion a = BarsRegion(2 * f.Wp, 2 * f.Hp, f.W, f.H, f.X, 1, 1);
     const EffectRegion b = BarsRegion(2 * f.Wp, 2 * f.Hp, f.W, f.H, f.X, 2, 2);
     draw(f, a.intersected(b));
@@ -53,14 +49,12 @@ void crossedBars(const EffectFrame &f)
 
 void shred(const EffectFrame &f, int rowMode, int colMode)
 {
-    if (!f.empty())
-        draw(f, ShredRegion(rowMode ? f.Wp : 0, colMode ? f.Hp : 0, f.W, f.H, rowMode, colMode));
+    if (!f.empty()) draw(f, ShredRegion(rowMode ? f.Wp : 0, colMode ? f.Hp : 0, f.W, f.H, rowMode, colMode));
 }
 
 void speckle(const EffectFrame &f, int rowMode, int colMode)
 {
-    if (!f.empty())
-        draw(f, SpeckleRegion(f.Wp, f.Hp, f.W, f.H, rowMode, colMode));
+    if (!f.empty()) draw(f, SpeckleRegion(f.Wp, f.Hp, f.W, f.H, rowMode, colMode));
 }
 
 // Random squares on a grid: every frame restarts the shared generator from the picture's
@@ -69,23 +63,19 @@ void speckle(const EffectFrame &f, int rowMode, int colMode)
 void squares(const EffectFrame &f)
 {
     RandSeed = uint32_t(f.W) * uint32_t(f.H);
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     const int n = gridCount(f.X);
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     RectUnion u(f.bounds());
     for (int x = 0; x < f.W; x += n)
         for (int y = 0; y < f.H; y += n)
-            if (f.P > Random(100))
-                u.add(x - n, y - n, x + n, y + n);
+            if (f.P > Random(100)) u.add(x - n, y - n, x + n, y + n);
     draw(f, u.region());
 }
 
 void triangles(const EffectFrame &f, std::initializer_list<std::array<int, 6>> list)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     ShapeUnion u(f.bounds());
     for (const auto &t : list) {
         const QPoint points[3] = {{t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}};
@@ -97,15 +87,13 @@ void triangles(const EffectFrame &f, std::initializer_list<std::array<int, 6>> l
 void triangleGrid(const EffectFrame &f)
 {
     const int n = gridCount(f.X);
-    if (f.empty() || n <= 0 || f.Wp <= 0 || f.Hp <= 0)
-        return; // no grid, or triangles without size
+    if (f.empty() || n <= 0 || f.Wp <= 0 || f.Hp <= 0) return; // no grid, or triangles without size
     draw(f, TriangleGridRegion(n, f.W / n, f.H / n, f.Wp / n, f.Hp / n, f.bounds()));
 }
 
 void rectGrid(const EffectFrame &f)
 {
-    if (f.empty() || f.X <= 0)
-        return;
+    if (f.empty() || f.X <= 0) return;
     const int n = gridCount(f.X);
     draw(f, RectGridRegion(n, f.W / n, f.H / n, f.Wp / f.X, f.Hp / f.X, f.bounds()));
 }
@@ -119,8 +107,7 @@ void addUnevenBlinds(RectUnion &u, const EffectFrame &f, Side side)
 {
     const bool across = side == Side::Left || side == Side::Right;
     const int pitch = across ? f.Wp : f.Hp, size = across ? f.W : f.H;
-    if (side == Side::None || pitch <= 0)
-        return;
+    if (side == Side::None || pitch <= 0) return;
     const int open = f.P * pitch / 100;
     const bool fromStart = side == Side::Left || side == Side::Top;
     for (int k = 0; fromStart ? k * pitch < size : size - k * pitch >= 0; ++k) {
@@ -138,8 +125,7 @@ void addUnevenBlinds(RectUnion &u, const EffectFrame &f, Side side)
 void addEvenBands(RectUnion &u, const EffectFrame &f, bool columns, bool centred)
 {
     const int size = columns ? f.W : f.H;
-    if (f.X <= 0 || size / f.X <= 0)
-        return;
+    if (f.X <= 0 || size / f.X <= 0) return;
     const int n = size / f.X;
     const int from0 = centred ? n / 2 - f.P * n / 200 : 0;
     const int to0 = centred ? n / 2 + f.P * n / 200 : f.P * n / 100;
@@ -156,8 +142,7 @@ enum class Even { None, Columns, Rows, CentredColumns, CentredRows };
 
 void blinds(const EffectFrame &f, Even even, Side side)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     RectUnion u(f.bounds());
     if (even != Even::None) {
         const bool columns = even == Even::Columns || even == Even::CentredColumns;
@@ -173,8 +158,7 @@ void blinds(const EffectFrame &f, Even even, Side side)
 // one way for direction 1 and the other for -1, reaching the corners.
 void sweep(const EffectFrame &f, int direction)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     const int cx = f.W / 2, cy = f.H / 2;
     // The distance from the centre to the corner, rounded up.
     const int radius = int(std::ceil(std::sqrt(double(cx) * cx + double(cy) * cy)));
@@ -182,11 +166,9 @@ void sweep(const EffectFrame &f, int direction)
 }
 
 // A polygon about the centre, turned by P * 3.6 degrees.
-template <std::size_t N>
-void turned(const EffectFrame &f, std::array<QPoint, N> points)
+template <std::size_t N> void turned(const EffectFrame &f, std::array<QPoint, N> points)
 {
-    if (f.empty())
-        return;
+    if (f.empty()) return;
     RotatePoints(points.data(), int(N) - 1, f.W / 2, f.H / 2, f.P * Pi / 50);
     draw(f, PolygonRegion(points.data(), int(N), f.bounds()));
 }
@@ -198,8 +180,14 @@ std::array<QPoint, 4> rectangle(int cx, int cy, int a, int b)
 
 std::array<QPoint, 8> star(int cx, int cy, int a, int b)
 {
-    return {{{cx - 2 * a, cy}, {cx - a / 2, cy - b / 2}, {cx, cy - 2 * b}, {cx + a / 2, cy - b / 2},
-             {cx + 2 * a, cy}, {cx + a / 2, cy + b / 2}, {cx, cy + 2 * b}, {cx - a / 2, cy + b / 2}}};
+    return {{{cx - 2 * a, cy},
+             {cx - a / 2, cy - b / 2},
+             {cx, cy - 2 * b},
+             {cx + a / 2, cy - b / 2},
+             {cx + 2 * a, cy},
+             {cx + a / 2, cy + b / 2},
+             {cx, cy + 2 * b},
+             {cx - a / 2, cy + b / 2}}};
 }
 
 // The pivots turn about a corner from nearly 90 degrees to nearly 0.
@@ -215,13 +203,12 @@ constexpr NumberedEffect List[] = {
     NUVIRA_EFFECT(81, "Curved reveal from top right", curved(f, W - 2 * Wp, -2 * H, 3 * W, 2 * Hp, 2 * W, 2 * H)),
     NUVIRA_EFFECT(82, "Curved reveal from bottom left", curved(f, -2 * W, H - 2 * Hp, 2 * Wp, 3 * H, 2 * W, 2 * H)),
     // The corner of this one is 2H wide, not 2W as in its three siblings.
-    NUVIRA_EFFECT(83, "Curved reveal from bottom right",
-                  curved(f, W - 2 * Wp, H - 2 * Hp, 3 * W, 3 * H, 2 * H, 2 * H)),
+    NUVIRA_EFFECT(83, "Curved reveal from bottom right", curved(f, W - 2 * Wp, H - 2 * Hp, 3 * W, 3 * H, 2 * H, 2 * H)),
     NUVIRA_EFFECT(84, "Circular reveal from centre",
                   curved(f, W / 2 - Wp, H / 2 - Hp, W / 2 + Wp, H / 2 + Hp, Wp * 9 / 5, Hp * 9 / 5)),
-    NUVIRA_EFFECT(85, "Circular reveal to centre",
-                  curved(f, Wp - W / 2, Hp - H / 2, 3 * W / 2 - Wp, 3 * H / 2 - Hp, (W - Wp) * 9 / 5,
-                         (H - Hp) * 9 / 5, true)),
+    NUVIRA_EFFECT(
+        85, "Circular reveal to centre",
+        curved(f, Wp - W / 2, Hp - H / 2, 3 * W / 2 - Wp, 3 * H / 2 - Hp, (W - Wp) * 9 / 5, (H - Hp) * 9 / 5, true)),
 
     // ---- Bars -------------------------------------------------------------------------------
     NUVIRA_EFFECT(60, "Bars in from right", bars(f, 2 * Wp, 0, X, 1, 0)),
@@ -274,8 +261,10 @@ constexpr NumberedEffect List[] = {
     NUVIRA_EFFECT(111, "Reveal diagonal from top right", triangles(f, {{W, 0, W - 2 * Wp, 0, W, 2 * Hp}})),
     NUVIRA_EFFECT(112, "Reveal diagonal from bottom left", triangles(f, {{0, H, 2 * Wp, H, 0, H - 2 * Hp}})),
     NUVIRA_EFFECT(113, "Reveal diagonal from bottom right", triangles(f, {{W, H, W - 2 * Wp, H, W, H - 2 * Hp}})),
-    NUVIRA_EFFECT(114, "Diagonal sweep from top left bottom right anticlockwise", triangles(f, {{0, H, 0, 0, Wp, H}, {W, H, W, 0, W - Wp, 0}})),
-    NUVIRA_EFFECT(115, "Diagonal sweep from top left bottom right clockwise", triangles(f, {{W, 0, 0, 0, W, Hp}, {W, H, 0, H, 0, H - Hp}})),
+    NUVIRA_EFFECT(114, "Diagonal sweep from top left bottom right anticlockwise",
+                  triangles(f, {{0, H, 0, 0, Wp, H}, {W, H, W, 0, W - Wp, 0}})),
+    NUVIRA_EFFECT(115, "Diagonal sweep from top left bottom right clockwise",
+                  triangles(f, {{W, 0, 0, 0, W, Hp}, {W, H, 0, H, 0, H - Hp}})),
     NUVIRA_EFFECT(116, "Starburst clockwise from center",
                   triangles(f, {{W / 2, H / 2, 0, H, 0, H - Hp},
                                 {0, 0, Wp, 0, W / 2, H / 2},
@@ -308,7 +297,8 @@ constexpr NumberedEffect List[] = {
     NUVIRA_EFFECT(145, "Rectangles apear from left and disapear to right", blinds(f, Even::CentredRows, Side::Left)),
     NUVIRA_EFFECT(146, "Rectangles apear from right and disapear to left", blinds(f, Even::CentredRows, Side::Right)),
     NUVIRA_EFFECT(147, "Rectangles apear from up and disapear to bottom", blinds(f, Even::CentredColumns, Side::Top)),
-    NUVIRA_EFFECT(148, "Rectangles apear from bottom and disapear to up", blinds(f, Even::CentredColumns, Side::Bottom)),
+    NUVIRA_EFFECT(148, "Rectangles apear from bottom and disapear to up",
+                  blinds(f, Even::CentredColumns, Side::Bottom)),
 
     // ---- Sweep (cx := W div 2, cy := H div 2) -----------------------------------------------
     NUVIRA_EFFECT(143, "Sweep clockwise", sweep(f, 1)),

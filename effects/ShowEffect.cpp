@@ -10,32 +10,27 @@ const std::array<TEffect, EffectCount + 1> EffectTable = [] {
     std::array<TEffect, EffectCount + 1> table{};
     table[0] = {"Custom", nullptr};
     for (const auto list : {RectEffects(), RegionEffects()})
-        for (const NumberedEffect &e : list)
-            table[std::size_t(e.Number)] = e.Effect;
+        for (const NumberedEffect &e : list) table[std::size_t(e.Number)] = e.Effect;
     return table;
 }();
 
 TEffectProc EffectProcOf(int n)
 {
-    if (n < 1 || n > EffectCount)
-        return nullptr;
+    if (n < 1 || n > EffectCount) return nullptr;
     return EffectTable[n].Proc;
 }
 
 QString EffectNameOf(int n)
 {
-    if (n < 0 || n > EffectCount)
-        return QString();
+    if (n < 0 || n > EffectCount) return QString();
     return QString::fromLatin1(EffectTable[n].Name);
 }
 
 std::optional<int> EffectNumberOf(const QString &Name)
 {
-    if (Name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0)
-        return 0;
+    if (Name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) return 0;
     for (int n = 1; n <= EffectCount; ++n) {
-        if (Name.compare(QLatin1String(EffectTable[n].Name), Qt::CaseInsensitive) == 0)
-            return n;
+        if (Name.compare(QLatin1String(EffectTable[n].Name), Qt::CaseInsensitive) == 0) return n;
     }
     return std::nullopt;
 }
@@ -61,8 +56,8 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
     return canvas.drawn() & Screen.rect();
 }
 
-QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, ScreenContent &Content)
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, const QImage &OldScreen,
+                      ScreenContent &Content)
 {
     FrameCanvas canvas(Screen, OldScreen, Picture, std::move(Content));
     DrawEffectFrame(canvas, Picture, Style, Step, Progress);

@@ -68,8 +68,8 @@ QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step
 // OldScreen's pixels back only where the frame does not overwrite them anyway, and what
 // holds Picture already is not copied again; the frame comes out the same as over a screen
 // restored whole beforehand. Content becomes what Screen holds after this frame.
-QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress,
-                      const QImage &OldScreen, ScreenContent &Content);
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, const QImage &OldScreen,
+                      ScreenContent &Content);
 // The same frame on a canvas, which tells what the frame wrote.
 void DrawEffectFrame(FrameCanvas &Screen, const QImage &Picture, int Style, int Step, int Progress);
 // The same frame as a new image, from the old screen and the new picture.

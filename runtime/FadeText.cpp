@@ -53,17 +53,13 @@ FadeText::Frame FadeText::frameAt(qint64 t) const
     return f;
 }
 
-FadeText::Frame FadeText::currentFrame() const
-{
-    return frameAt(m_clock.isValid() ? m_clock.elapsed() : 0);
-}
+FadeText::Frame FadeText::currentFrame() const { return frameAt(m_clock.isValid() ? m_clock.elapsed() : 0); }
 
 // While a line stands still nothing needs painting; only a change of line or of fade
 // asks for a paint.
 void FadeText::tick()
 {
-    if (!m_hasPainted || currentFrame() != m_painted)
-        update();
+    if (!m_hasPainted || currentFrame() != m_painted) update();
 }
 
 void FadeText::paintEvent(QPaintEvent *)
@@ -75,8 +71,7 @@ void FadeText::paintEvent(QPaintEvent *)
     p.fillRect(rect(), m_background);
     if (m_lines.isEmpty()) return;
     const auto mix = [&](int a, int b) { return int(a + (b - a) * f.opacity + 0.5); };
-    const QColor c(mix(m_background.red(), m_textColor.red()),
-                   mix(m_background.green(), m_textColor.green()),
+    const QColor c(mix(m_background.red(), m_textColor.red()), mix(m_background.green(), m_textColor.green()),
                    mix(m_background.blue(), m_textColor.blue()));
     p.setPen(c);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_lines.at(f.line));

@@ -19,8 +19,16 @@ public:
     int FadeDelay = 600;  // ms of the change from one line to the next
     void setActive(bool on);
     bool active() const { return m_timer.isActive(); }
-    void setTextColor(const QColor &c) { m_textColor = c; update(); }
-    void setBackground(const QColor &c) { m_background = c; update(); }
+    void setTextColor(const QColor &c)
+    {
+        m_textColor = c;
+        update();
+    }
+    void setBackground(const QColor &c)
+    {
+        m_background = c;
+        update();
+    }
 
     // What a paint at elapsed time t (ms since activation) shows: the line index and how
     // strongly its text stands out from the background (0..1). During a fade the first
@@ -44,6 +52,6 @@ private:
     QColor m_background = Qt::white;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    Frame m_painted;    // what the last paint showed
+    Frame m_painted; // what the last paint showed
     bool m_hasPainted = false;
 };

@@ -26,7 +26,10 @@ namespace {
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    ~Fd()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     int get() const { return m_fd; }
@@ -60,7 +63,8 @@ bool extractPiece(int in, off_t offset, off_t length, const QString &name)
         // Fallback: plain reads and writes.
         std::vector<char> buffer(std::size_t(std::min<off_t>(left, 1 << 20)));
         while (left > 0) {
-            const ssize_t r = ::pread(in, buffer.data(), std::size_t(std::min<off_t>(left, off_t(buffer.size()))), from);
+            const ssize_t r =
+                ::pread(in, buffer.data(), std::size_t(std::min<off_t>(left, off_t(buffer.size()))), from);
             if (r == 0) errno = 0;
             if (r <= 0) return false;
             for (ssize_t done = 0; done < r;) {
@@ -79,8 +83,7 @@ bool extractPiece(int in, off_t offset, off_t length, const QString &name)
 bool readTrailer(int fd, off_t fileSize, package::Trailer &t)
 {
     std::array<std::uint8_t, package::TrailerSize> bytes{};
-    if (::pread(fd, bytes.data(), bytes.size(), fileSize - package::TrailerSize) != package::TrailerSize)
-        return false;
+    if (::pread(fd, bytes.data(), bytes.size(), fileSize - package::TrailerSize) != package::TrailerSize) return false;
     return package::ReadTrailer(bytes, t);
 }
 
@@ -121,7 +124,8 @@ bool LoadPackage(const QString &path, PlayerState &state, PackageMedia &media, Q
 {
     Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok())
-        return fail(failure, QStringLiteral("no se puede leer %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(failure,
+                    QStringLiteral("no se puede leer %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || st.st_size < package::TrailerSize) return damaged(failure, path);
     const off_t trailerStart = st.st_size - package::TrailerSize;

@@ -12,8 +12,8 @@
 class PackageMedia {
 public:
     virtual ~PackageMedia() = default;
-    virtual void hideFlashPlayer() = 0;     // width and height 0
-    virtual void showFlashPlayer() = 0;     // visible
+    virtual void hideFlashPlayer() = 0; // width and height 0
+    virtual void showFlashPlayer() = 0; // visible
     // Sets the music player's file name, opens it and plays; throws on failure.
     virtual void startMusic(const QString &path) = 0;
     virtual void startMovie(const QString &path) = 0;

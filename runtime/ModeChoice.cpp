@@ -43,8 +43,9 @@ PlatformChoice ChooseQtPlatform(const QString &qpaPlatform, const QString &wayla
     if (wayland && waylandPluginInstalled && !waylandDisplay.isEmpty()) return {QStringLiteral("wayland"), {}};
     if (!display.isEmpty()) return {QStringLiteral("xcb"), {}};
     if (wayland)
-        return {{}, QStringLiteral("this Wayland session needs Qt's Wayland platform (Debian package qt6-wayland), or "
-                                   "XWayland for an X11 display")};
+        return {{},
+                QStringLiteral("this Wayland session needs Qt's Wayland platform (Debian package qt6-wayland), or "
+                               "XWayland for an X11 display")};
     return {{}, QStringLiteral("no display to show on (neither WAYLAND_DISPLAY nor DISPLAY is set)")};
 }
 
@@ -67,7 +68,8 @@ std::optional<quint32> ParseWindowId(const QString &text)
     if (digits.isEmpty()) return std::nullopt;
     for (const QChar c : digits) {
         const bool dec = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        const bool hexLetter =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!dec && !(hex && hexLetter)) return std::nullopt;
     }
     bool ok = false;
@@ -79,15 +81,12 @@ std::optional<quint32> ParseWindowId(const QString &text)
 ModeChoice ChooseMode(const QStringList &args, const QString &daemonWindow)
 {
     const QString first = args.value(0);
-    if (first == QLatin1String("/p"))
-        return {RunMode::Preview, args.value(1), 0, false, {}};
+    if (first == QLatin1String("/p")) return {RunMode::Preview, args.value(1), 0, false, {}};
     if (first.size() >= 2) {
         QChar c = first.at(1);
         // Only A to Z are folded, so other letters never turn into 'c'.
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-        if (c == QLatin1Char('c'))
-            return {RunMode::Configure, {}, 0, false, {}};
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+        if (c == QLatin1Char('c')) return {RunMode::Configure, {}, 0, false, {}};
     }
     return chooseHosted(args, daemonWindow);
 }

@@ -72,8 +72,10 @@ int RunPreview(const QString &hostText)
     form->setAttribute(Qt::WA_NativeWindow);
     form->winId(); // creates the native window so it can be re-parented
     form->windowHandle()->setParent(hostWindow);
-    if (hostSize.isValid() && !hostSize.isEmpty()) form->setGeometry(QRect(QPoint(0, 0), hostSize));
-    else form->move(0, 0);
+    if (hostSize.isValid() && !hostSize.isEmpty())
+        form->setGeometry(QRect(QPoint(0, 0), hostSize));
+    else
+        form->move(0, 0);
     form->show();
 
     // The preview runs until its window closes or its host goes away.

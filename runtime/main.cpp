@@ -24,9 +24,9 @@ int main(int argc, char **argv)
     AdoptUserRuntimeDir();
     // Wayland in a Wayland session, X11 otherwise; a clear message rather than Qt's abort
     // when neither can work.
-    const PlatformChoice platform =
-        ChooseQtPlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("WAYLAND_DISPLAY"),
-                         qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("DISPLAY"), QtWaylandInstalled());
+    const PlatformChoice platform = ChooseQtPlatform(
+        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+        qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("DISPLAY"), QtWaylandInstalled());
     if (platform.platform.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "VuvivEvid", qPrintable(platform.error));
         return 1;
@@ -61,8 +61,7 @@ int main(int argc, char **argv)
         MessageService::install(nullptr);
         return code;
     }
-    case RunMode::Show:
-        break;
+    case RunMode::Show: break;
     }
 
     QCoreApplication::setApplicationName(TForm1::title());

@@ -42,8 +42,7 @@ Qt::WindowFlags flagsFor(ShowPlace place)
 
 TForm1::TForm1(const QString &packagePath, ShowPlace place)
     : QWidget(nullptr, flagsFor(place)),
-      m_packagePath(packagePath.isEmpty() ? QCoreApplication::applicationFilePath() : packagePath),
-      m_place(place)
+      m_packagePath(packagePath.isEmpty() ? QCoreApplication::applicationFilePath() : packagePath), m_place(place)
 {
     setWindowTitle(title());
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -151,8 +150,8 @@ void TForm1::showCoveringScreen()
         activateWindow();
     }
     coverScreens();
-    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved,
-                        &QGuiApplication::primaryScreenChanged})
+    for (auto signal :
+         {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved, &QGuiApplication::primaryScreenChanged})
         connect(qApp, signal, this, &TForm1::coverScreens, Qt::QueuedConnection);
 }
 
@@ -256,8 +255,7 @@ QPoint TForm1::pointerPosition() { return QCursor::pos(); }
 
 void TForm1::effectError()
 {
-    MessageService::message(
-        QStringLiteral("Error al cargar efectos, crealo otra vez este proyector de pantalla   !"));
+    MessageService::message(QStringLiteral("Error al cargar efectos, crealo otra vez este proyector de pantalla   !"));
     endShow(0);
 }
 
@@ -280,7 +278,8 @@ void TForm1::endShow(int code)
     m_endCode = code;
     // exit rather than quit: quit first asks every top-level window to close, and a
     // daemon's window, which holds ours, is not ours to close.
-    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 void TForm1::removeFiles()
@@ -295,8 +294,8 @@ void TForm1::SlidingTimerTimer()
 {
     if (SaverKind == QLatin1String("picture")) {
         if (FileCount <= 0) return;
-        const bool busy = ImageShow1->Busy() ||
-                          std::any_of(m_covers.begin(), m_covers.end(), [](ScreenCover *c) { return c->ImageShow->Busy(); });
+        const bool busy = ImageShow1->Busy() || std::any_of(m_covers.begin(), m_covers.end(),
+                                                            [](ScreenCover *c) { return c->ImageShow->Busy(); });
         if (busy) return; // the tick is not counted
         ++IdleTicks;
         if (IdleTicks < SlideDelay) return;
@@ -309,8 +308,7 @@ void TForm1::SlidingTimerTimer()
         if (!ImageShow1->LoadPicture(file, &error))
             // Leaves the handler: the application reports it, and the same picture is
             // tried again after the next interval.
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), error).toStdString());
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), error).toStdString());
         if (hosted()) ImageShow1->SetPicture(fittedPicture(ImageShow1->Picture()));
         ImageShow1->Execute();
         for (ScreenCover *c : m_covers) { // the same picture and effect on every screen
@@ -401,8 +399,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
         keyPreview(watched, static_cast<QKeyEvent *>(event));
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -445,8 +442,9 @@ void TForm1::keyPreview(QObject *receiver, QKeyEvent *event)
 {
     if (!receiver->isWidgetType()) return;
     auto *w = static_cast<QWidget *>(receiver);
-    const bool ours = w == this || isAncestorOf(w) ||
-                      std::any_of(m_covers.begin(), m_covers.end(), [w](ScreenCover *c) { return c == w || c->isAncestorOf(w); });
+    const bool ours =
+        w == this || isAncestorOf(w) ||
+        std::any_of(m_covers.begin(), m_covers.end(), [w](ScreenCover *c) { return c == w || c->isAncestorOf(w); });
     if (!ours) return;
     // The same key travelling from a child up to its parents counts once.
     if (event == m_lastKey && m_lastKeyReceiver && m_lastKeyReceiver->isWidgetType() &&

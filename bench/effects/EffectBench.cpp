@@ -28,8 +28,11 @@ double Fastest(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_
 // Repeated runs; the console shows their aggregates, the summary their minimum.
 benchmark::internal::Benchmark *Repeated(benchmark::internal::Benchmark *b)
 {
-    return b->Repetitions(Repetitions)->MinTime(0.05)->ComputeStatistics("min", Fastest)
-        ->DisplayAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    return b->Repetitions(Repetitions)
+        ->MinTime(0.05)
+        ->ComputeStatistics("min", Fastest)
+        ->DisplayAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 QImage makePicture(bool old)
@@ -88,8 +91,7 @@ void registerEffects()
         char name[32];
         std::snprintf(name, sizeof name, "Effect/%03d", n);
         auto *b = benchmark::RegisterBenchmark(name, BM_Effect, n);
-        for (int p : {25, 50, 75})
-            b->Arg(p);
+        for (int p : {25, 50, 75}) b->Arg(p);
         Repeated(b);
     }
 }
@@ -100,8 +102,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "min" || r.error_occurred)
-                continue;
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "min" || r.error_occurred) continue;
             const std::string name = r.run_name.str();
             // Processor time of the benchmark thread: the machines these run on are shared,
             // and wall time there mostly measures the neighbours.
@@ -135,11 +136,10 @@ public:
             rows.push_back({n, sum / double(ts.size()) / baseline_, worst / baseline_});
         }
         std::vector<double> means;
-        for (const Row &r : rows)
-            means.push_back(r.mean);
+        for (const Row &r : rows) means.push_back(r.mean);
         std::sort(means.begin(), means.end());
-        const double median = means.size() % 2 ? means[means.size() / 2]
-                                                : (means[means.size() / 2 - 1] + means[means.size() / 2]) / 2;
+        const double median =
+            means.size() % 2 ? means[means.size() / 2] : (means[means.size() / 2 - 1] + means[means.size() / 2]) / 2;
         std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.worst > b.worst; });
         std::printf("\nBaseline drawImage %dx%d: %.1f us processor time\n", FrameW, FrameH, baseline_);
         std::printf("Effects measured: %zu; median of per-effect mean ratio: %.2fx (target <= 0.8x); "
@@ -149,16 +149,13 @@ public:
             std::printf("%s\n", title);
             int shown = 0;
             for (const Row &r : rows) {
-                if (!pick(r.n))
-                    continue;
+                if (!pick(r.n)) continue;
                 std::printf("  %3d %-55s worst %.2fx  mean %.2fx\n", r.n, EffectNameOf(r.n).toUtf8().constData(),
                             r.worst, r.mean);
-                if (++shown == 10)
-                    break;
+                if (++shown == 10) break;
             }
         };
-        slowest("Ten slowest copy effects (1..57, 128..135):",
-                [](int n) { return n <= 57 || (n >= 128 && n <= 135); });
+        slowest("Ten slowest copy effects (1..57, 128..135):", [](int n) { return n <= 57 || (n >= 128 && n <= 135); });
         slowest("Ten slowest region and pixel effects (58..127, 136..150):",
                 [](int n) { return (n >= 58 && n <= 127) || n >= 136; });
     }
@@ -174,8 +171,7 @@ int main(int argc, char **argv)
 {
     registerEffects();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

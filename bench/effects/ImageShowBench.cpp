@@ -64,24 +64,20 @@ double ProcessCpuMs()
 double ServerCpuMs()
 {
     static const QByteArray pid = qgetenv("NUVIRA_X_PID");
-    if (pid.isEmpty())
-        return 0;
+    if (pid.isEmpty()) return 0;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
     const QByteArray line = stat.readAll();
     // The fields after the command's closing parenthesis: utime and stime are the 12th and
     // 13th of them.
     const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13)
-        return 0;
+    if (f.size() < 13) return 0;
     return (f[11].toDouble() + f[12].toDouble()) * 1e3 / double(sysconf(_SC_CLK_TCK));
 }
 
 QSize StageSize()
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return QGuiApplication::primaryScreen()->size();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return QGuiApplication::primaryScreen()->size();
     return QSize(1920, 1080);
 }
 
@@ -109,7 +105,7 @@ struct Stage {
     int next = 0;
     std::atomic<int> frames{0};
     Clock::time_point firstFrame, lastFrame; // written by the animation thread, read after it ended
-    double cpuMs = 0, serverMs = 0; // of the last transition
+    double cpuMs = 0, serverMs = 0;          // of the last transition
 
     Stage()
     {
@@ -122,8 +118,7 @@ struct Stage {
         // OnProgress follows every rendered frame and draws nothing.
         show->OnProgress = [this](TCustomImageShow *) {
             const auto now = Clock::now();
-            if (frames++ == 0)
-                firstFrame = now;
+            if (frames++ == 0) firstFrame = now;
             lastFrame = now;
         };
         pictures[0] = Picture(size.width(), size.height(), 0);
@@ -152,8 +147,7 @@ struct Stage {
         const double cpu0 = ProcessCpuMs(), server0 = ServerCpuMs();
         const auto start = Clock::now();
         show->Execute();
-        if (show->Busy())
-            loop.exec();
+        if (show->Busy()) loop.exec();
         show->OnStop = nullptr;
         // The X server finishes drawing the last frame after it was sent.
         QEventLoop settle;
@@ -174,8 +168,7 @@ std::unique_ptr<Stage> &StagePtr()
 
 Stage &TheStage()
 {
-    if (!StagePtr())
-        StagePtr() = std::make_unique<Stage>();
+    if (!StagePtr()) StagePtr() = std::make_unique<Stage>();
     return *StagePtr();
 }
 
@@ -203,7 +196,9 @@ void Report(benchmark::State &state, Stage &stage, double seconds)
     state.counters["paint_ms"] = stage.show->paints ? stage.show->paintNs.load() / 1e6 / stage.show->paints : 0;
     // Mean time from one frame to the next (the Delay slot each frame gets on screen).
     state.counters["period_ms"] =
-        frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0;
+        frames > 1
+            ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1)
+            : 0;
 }
 
 void BM_Transition(benchmark::State &state)
@@ -216,14 +211,16 @@ void BM_Transition(benchmark::State &state)
         const double seconds = stage.Transition(style);
         Report(state, stage, seconds);
         const int frames = stage.frames.load();
-        const Figures figures{seconds, frames,
-                              frames > 1 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1) : 0,
-                              stage.cpuMs + stage.serverMs};
+        const Figures figures{
+            seconds, frames,
+            frames > 1
+                ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1)
+                : 0,
+            stage.cpuMs + stage.serverMs};
         // With --benchmark_repetitions the run that cost least stands for the effect: on a
         // shared machine the others carry other programs' interference.
         const auto [it, first] = Results().try_emplace(style, figures);
-        if (!first && figures.cpuMs < it->second.cpuMs)
-            it->second = figures;
+        if (!first && figures.cpuMs < it->second.cpuMs) it->second = figures;
     }
 }
 
@@ -244,19 +241,25 @@ void BM_FrameCost(benchmark::State &state)
 
 void OfferedEffects(benchmark::internal::Benchmark *b)
 {
-    for (int n : package::OfferedEffects())
-        b->Arg(n);
+    for (int n : package::OfferedEffects()) b->Arg(n);
 }
 
 BENCHMARK(BM_Transition)->Apply(OfferedEffects)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameCost)->Arg(0)->Arg(5)->Arg(3)->Arg(60)->Arg(118)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCost)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(3)
+    ->Arg(60)
+    ->Arg(118)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -292,8 +295,7 @@ int main(int argc, char **argv)
         for (const auto &[style, f] : Results()) {
             cpu += f.cpuMs;
             seconds += f.seconds;
-            if (f.cpuMs > worst)
-                worst = f.cpuMs, worstStyle = style;
+            if (f.cpuMs > worst) worst = f.cpuMs, worstStyle = style;
         }
         std::printf("processor time per transition (%s): mean %.0f ms, %.1f %% of a core while transitions run;"
                     " most: effect %d, %.0f ms\n",

@@ -36,10 +36,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // A photo-like picture: smooth gradients with some noise, so the JPEG has a real size.
 QImage Photo(int seed)
@@ -104,8 +101,7 @@ QString Package(int n, const QList<int> &effects, int interval = 0)
 }
 
 // Runs the event loop until done() holds or the time runs out.
-template <class F>
-bool SpinUntil(F done, int ms = 20000)
+template <class F> bool SpinUntil(F done, int ms = 20000)
 {
     QElapsedTimer t;
     t.start();
@@ -194,7 +190,10 @@ void RegisterTransitions()
     for (int e = 1; e <= 122; ++e)
         if (!package::IsExcludedEffect(e))
             benchmark::RegisterBenchmark("Transition", Transition)
-                ->Arg(e)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+                ->Arg(e)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2);
 }
 
 void DecodeNextPicture(benchmark::State &state)

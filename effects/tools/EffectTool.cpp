@@ -9,8 +9,7 @@ std::optional<QImage> loadPicture(const QString &path)
     QImageReader reader(path);
     QImage img = reader.read();
     if (img.isNull()) {
-        std::fprintf(stderr, "Cannot read picture %s: %s\n", qPrintable(path),
-                     qPrintable(reader.errorString()));
+        std::fprintf(stderr, "Cannot read picture %s: %s\n", qPrintable(path), qPrintable(reader.errorString()));
         return std::nullopt;
     }
     return img.convertToFormat(QImage::Format_RGB32);
@@ -20,8 +19,7 @@ std::optional<std::pair<QImage, QImage>> loadPicturePair(const QString &oldPath,
 {
     auto oldScreen = loadPicture(oldPath);
     auto picture = loadPicture(newPath);
-    if (!oldScreen || !picture)
-        return std::nullopt;
+    if (!oldScreen || !picture) return std::nullopt;
     if (oldScreen->size() != picture->size()) {
         std::fprintf(stderr, "OLD is %dx%d but NEW is %dx%d; both pictures must have the same size\n",
                      oldScreen->width(), oldScreen->height(), picture->width(), picture->height());
@@ -32,14 +30,13 @@ std::optional<std::pair<QImage, QImage>> loadPicturePair(const QString &oldPath,
 
 bool savePng(const QImage &image, const QString &path)
 {
-    if (image.save(path, "PNG"))
-        return true;
+    if (image.save(path, "PNG")) return true;
     std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
     return false;
 }
 
-std::optional<int> parseArguments(const QStringList &args, const std::vector<NumberOption> &options,
-                                  QStringList &files, void (*usage)())
+std::optional<int> parseArguments(const QStringList &args, const std::vector<NumberOption> &options, QStringList &files,
+                                  void (*usage)())
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -55,8 +52,8 @@ std::optional<int> parseArguments(const QStringList &args, const std::vector<Num
             bool ok = false;
             const int v = text.toInt(&ok);
             if (!ok || v < option->lo || v > option->hi) {
-                std::fprintf(stderr, "%s needs a whole number from %d to %d, not \"%s\"\n", qPrintable(a),
-                             option->lo, option->hi, qPrintable(text));
+                std::fprintf(stderr, "%s needs a whole number from %d to %d, not \"%s\"\n", qPrintable(a), option->lo,
+                             option->hi, qPrintable(text));
                 usage();
                 return 2;
             }
@@ -79,11 +76,9 @@ namespace {
 QStringList argumentsAfterName(int argc, char **argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     // Set here, before the application below is made.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return args;
 }
 } // namespace

@@ -29,8 +29,8 @@ struct NumberOption {
 // Reads the options and collects the other arguments into files. Returns the exit code the
 // program ends with when it must not go on: 0 after --help (usage printed), 2 after a bad
 // argument (the reason and the usage printed).
-std::optional<int> parseArguments(const QStringList &args, const std::vector<NumberOption> &options,
-                                  QStringList &files, void (*usage)());
+std::optional<int> parseArguments(const QStringList &args, const std::vector<NumberOption> &options, QStringList &files,
+                                  void (*usage)());
 
 // What both programs start with: their arguments after the name, read before Qt sees
 // them (Qt would take "--style" for its own), and a GUI application that needs no display

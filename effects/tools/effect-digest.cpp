@@ -18,8 +18,9 @@
 
 static void usage()
 {
-    std::fprintf(stderr, "usage: effect-digest [--from N] [--to M] [--step S] OLD NEW\n"
-                         "  N, M: effect numbers 1..%d; S: 1..100, default 4\n",
+    std::fprintf(stderr,
+                 "usage: effect-digest [--from N] [--to M] [--step S] OLD NEW\n"
+                 "  N, M: effect numbers 1..%d; S: 1..100, default 4\n",
                  EffectCount);
 }
 
@@ -27,8 +28,8 @@ static QByteArray digest(const QImage &image)
 {
     QCryptographicHash hash(QCryptographicHash::Md5);
     for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)),
-                                    qsizetype(image.width()) * 4));
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)), qsizetype(image.width()) * 4));
     return hash.result().toHex().left(16);
 }
 
@@ -37,19 +38,16 @@ int main(int argc, char **argv)
     const EffectToolApp app(argc, argv);
     int from = 1, to = EffectCount, step = 4;
     QStringList files;
-    if (const auto end = parseArguments(app.args,
-                                        {{"--from", 1, EffectCount, &from},
-                                         {"--to", 1, EffectCount, &to},
-                                         {"--step", 1, 100, &step}},
-                                        files, usage))
+    if (const auto end = parseArguments(
+            app.args, {{"--from", 1, EffectCount, &from}, {"--to", 1, EffectCount, &to}, {"--step", 1, 100, &step}},
+            files, usage))
         return *end;
     if (files.size() != 2 || from > to) {
         usage();
         return 2;
     }
     const auto pictures = loadPicturePair(files[0], files[1]);
-    if (!pictures)
-        return 1;
+    if (!pictures) return 1;
     const auto &[oldScreen, picture] = *pictures;
     const int progresses[] = {0, 1, 10, 33, 50, 77, 99, 100};
     for (int n = from; n <= to; ++n) {
@@ -57,8 +55,8 @@ int main(int argc, char **argv)
             RandSeed = 0;
             QImage screen = oldScreen.copy();
             const QRect r = DrawEffectFrame(screen, picture, n, step, p);
-            std::printf("%d frame %d %s %d,%d,%d,%d\n", n, p, digest(screen).constData(), r.x(), r.y(),
-                        r.width(), r.height());
+            std::printf("%d frame %d %s %d,%d,%d,%d\n", n, p, digest(screen).constData(), r.x(), r.y(), r.width(),
+                        r.height());
         }
         for (const int buffers : {1, 2}) {
             RandSeed = 0;
@@ -66,13 +64,12 @@ int main(int argc, char **argv)
             ScreenContent contents[2];
             QCryptographicHash all(QCryptographicHash::Md5);
             int k = 0;
-            for (int p = step; ; p = std::min(100, p + step)) {
+            for (int p = step;; p = std::min(100, p + step)) {
                 QImage &screen = screens[k % buffers];
                 DrawEffectFrame(screen, picture, n, step, p, oldScreen, contents[k % buffers]);
                 all.addData(digest(screen));
                 ++k;
-                if (p == 100)
-                    break;
+                if (p == 100) break;
             }
             std::printf("%d %s %s\n", n, buffers == 1 ? "single" : "double", all.result().toHex().left(16).constData());
         }

@@ -34,8 +34,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const auto pictures = loadPicturePair(files[0], files[1]);
-    if (!pictures)
-        return 1;
+    if (!pictures) return 1;
     const QImage &oldScreen = pictures->first;
     const QImage &picture = pictures->second;
 

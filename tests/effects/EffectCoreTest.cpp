@@ -31,8 +31,7 @@ QImage coded(int w, int h, bool old)
 {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, old ? oldPixel(x, y) : picPixel(x, y));
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, old ? oldPixel(x, y) : picPixel(x, y));
     return img;
 }
 
@@ -41,10 +40,7 @@ struct Source {
     int x, y;
 };
 
-Source decode(QRgb p)
-{
-    return {(p & OldFlag) != 0, int((p >> 12) & 0x7FF), int(p & 0xFFF)};
-}
+Source decode(QRgb p) { return {(p & OldFlag) != 0, int((p >> 12) & 0x7FF), int(p & 0xFFF)}; }
 
 Source at(const QImage &img, int x, int y) { return decode(img.pixel(x, y)); }
 
@@ -69,8 +65,7 @@ TEST(EffectTable, HoldsOneDistinctProcedurePerNumber)
         procs.insert(EffectProcOf(n));
     }
     EXPECT_EQ(procs.size(), size_t(EffectCount));
-    for (int n : {-1, 0, 151, INT_MAX})
-        EXPECT_EQ(EffectProcOf(n), nullptr) << n;
+    for (int n : {-1, 0, 151, INT_MAX}) EXPECT_EQ(EffectProcOf(n), nullptr) << n;
 }
 
 TEST(EffectTable, NamesAsTheUserSeesThem)
@@ -93,8 +88,7 @@ TEST(EffectTable, NamesAsTheUserSeesThem)
         {145, "Rectangles apear from left and disapear to right"},
         {150, "Rotational star"},
     };
-    for (const auto &[n, name] : names)
-        EXPECT_EQ(EffectNameOf(n), name) << n;
+    for (const auto &[n, name] : names) EXPECT_EQ(EffectNameOf(n), name) << n;
     EXPECT_EQ(EffectNameOf(0), "Custom");
     EXPECT_TRUE(EffectNameOf(151).isEmpty());
     EXPECT_TRUE(EffectNameOf(-3).isEmpty());
@@ -118,8 +112,7 @@ TEST(EffectTable, LookUpByNameTakesTheFirstEntryIgnoringCase)
         {"", std::nullopt},
         {"Nothing like it", std::nullopt},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(EffectNumberOf(QString::fromUtf8(c.name)), c.number) << c.name;
+    for (const Case &c : cases) EXPECT_EQ(EffectNumberOf(QString::fromUtf8(c.name)), c.number) << c.name;
     // Every name finds itself or an earlier entry of the same name.
     for (int n = 1; n <= EffectCount; ++n) {
         const auto found = EffectNumberOf(EffectNameOf(n).toUpper());
@@ -138,23 +131,33 @@ TEST(Arithmetic, MulDivRoundsHalvesAwayFromZeroWithoutOverflow)
         int a, b, c, expected;
     };
     const Case cases[] = {
-        {640, 50, 100, 320},  {5, 1, 2, 3},        {-5, 1, 2, -3},      {5, -1, 2, -3},
-        {-5, -1, 2, 3},       {5, 1, -2, -3},      {3, 1, 2, 2},        {1, 1, 3, 0},
-        {2, 1, 3, 1},         {900, 4, 90, 40},    {300, 4, 90, 13},    {7, 1, 0, -1},
-        {0, 5, 0, -1},        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-        {INT_MAX, 2, 1, -1},  {INT_MIN, 1, 1, INT_MIN}, {100000, 100000, 100000, 100000},
+        {640, 50, 100, 320},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {-5, -1, 2, 3},
+        {5, 1, -2, -3},
+        {3, 1, 2, 2},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {900, 4, 90, 40},
+        {300, 4, 90, 13},
+        {7, 1, 0, -1},
+        {0, 5, 0, -1},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX, 2, 1, -1},
+        {INT_MIN, 1, 1, INT_MIN},
+        {100000, 100000, 100000, 100000},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+    for (const Case &c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST(Arithmetic, RoundGoesHalfToEven)
 {
-    const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},  {2.5, 2},   {-0.5, 0}, {-1.5, -2},
-                                            {-2.5, -2}, {2.4, 2},  {2.6, 3},   {-2.6, -3}, {0.0, 0},
+    const std::pair<double, int> cases[] = {{0.5, 0},        {1.5, 2},         {2.5, 2}, {-0.5, 0},  {-1.5, -2},
+                                            {-2.5, -2},      {2.4, 2},         {2.6, 3}, {-2.6, -3}, {0.0, 0},
                                             {1e12, INT_MAX}, {-1e12, INT_MIN}, {NAN, 0}};
-    for (const auto &[v, expected] : cases)
-        EXPECT_EQ(Round(v), expected) << v;
+    for (const auto &[v, expected] : cases) EXPECT_EQ(Round(v), expected) << v;
 }
 
 TEST(Arithmetic, EffectMetricsFollowTheLongerSide)
@@ -170,10 +173,10 @@ TEST(Arithmetic, EffectMetricsFollowTheLongerSide)
         {900, 600, 1, 50, 900, 600, 450, 300, 10},
         {200, 100, 4, 10, 200, 100, 20, 10, 9},
         {1920, 1080, 4, 25, 1920, 1080, 480, 270, 85},
-        {11, 5, 4, 50, 11, 5, 6, 3, 0},   // 11 * 4 < 45: no grain
-        {12, 5, 4, 50, 12, 5, 6, 3, 1},   // 12 * 4 >= 45
-        {10, 10, 4, 1, 10, 10, 0, 0, 0},  // share below half a pixel
-        {0, 0, 4, 50, 0, 0, 0, -1, 0},    // empty: the shares are meaningless, X is 0
+        {11, 5, 4, 50, 11, 5, 6, 3, 0},  // 11 * 4 < 45: no grain
+        {12, 5, 4, 50, 12, 5, 6, 3, 1},  // 12 * 4 >= 45
+        {10, 10, 4, 1, 10, 10, 0, 0, 0}, // share below half a pixel
+        {0, 0, 4, 50, 0, 0, 0, -1, 0},   // empty: the shares are meaningless, X is 0
         {0, 10, 4, 50, 0, 10, 0, 5, 0},
         {10, 0, 4, 50, 10, 0, 5, 0, 0},
     };
@@ -263,12 +266,12 @@ TEST(Primitives, BlendMixesColourBytesAndKeepsTheFourthByte)
     QImage screen(4, 2, QImage::Format_ARGB32);
     QImage picture(4, 2, QImage::Format_ARGB32);
     screen.fill(qRgba(10, 255, 200, 0x40)); // blue 200
-    picture.fill(qRgba(0, 1, 40, 0xFF));     // blue 40
+    picture.fill(qRgba(0, 1, 40, 0xFF));    // blue 40
     BlendBitmaps(screen, picture, 25);
     const QRgb p = screen.pixel(3, 1);
-    EXPECT_EQ(qBlue(p), 160);                // (200 * 75 + 40 * 25) div 100
-    EXPECT_EQ(qGreen(p), 191);               // (255 * 75 + 1 * 25) div 100 = 191.5 -> 191
-    EXPECT_EQ(qRed(p), 7);                   // 7.5 -> 7
+    EXPECT_EQ(qBlue(p), 160);  // (200 * 75 + 40 * 25) div 100
+    EXPECT_EQ(qGreen(p), 191); // (255 * 75 + 1 * 25) div 100 = 191.5 -> 191
+    EXPECT_EQ(qRed(p), 7);     // 7.5 -> 7
     EXPECT_EQ(qAlpha(p), 0x40);
 
     // At 50 every byte is the mean rounded down; 0 and 100 give either picture.
@@ -366,8 +369,7 @@ QImage rotateReference(const QImage &screen, const QImage &picture, int A, int B
             const int u = x + 1 - A, v = H - B - y;
             const int sx = A + ((u * C - v * S) >> 16);
             const int sr = B + ((u * S + v * C) >> 16);
-            if (sr >= 0 && sr < H && sx >= 0 && sx < W)
-                out.setPixel(x, y, picture.pixel(sx, H - 1 - sr));
+            if (sr >= 0 && sr < H && sx >= 0 && sx < W) out.setPixel(x, y, picture.pixel(sx, H - 1 - sr));
         }
     return out;
 }
@@ -412,16 +414,16 @@ TEST(Primitives, ShiftRectReadsTheSourceAsItWasBeforeTheCopy)
     };
     const int W = 40, H = 30;
     const Case cases[] = {
-        {{10, 0, 40, 30}, {0, 0, 30, 30}},  // right, overlapping
-        {{0, 0, 30, 30}, {10, 0, 40, 30}},  // left
-        {{0, 7, 40, 30}, {0, 0, 40, 23}},   // down
-        {{0, 0, 40, 23}, {0, 7, 40, 30}},   // up
-        {{12, 0, 40, 30}, {0, 0, 40, 30}},  // squeezed right
-        {{0, 9, 40, 30}, {0, 0, 40, 30}},   // squeezed down
-        {{0, 0, 40, 21}, {0, 0, 40, 30}},   // squeezed up
-        {{5, 0, 35, 30}, {0, 0, 40, 30}},   // columns cross each other within a row
-        {{0, 0, 40, 30}, {6, 0, 30, 30}},   // columns cross, magnified
-        {{5, 5, 35, 25}, {0, 10, 40, 20}},  // rows cross each other
+        {{10, 0, 40, 30}, {0, 0, 30, 30}}, // right, overlapping
+        {{0, 0, 30, 30}, {10, 0, 40, 30}}, // left
+        {{0, 7, 40, 30}, {0, 0, 40, 23}},  // down
+        {{0, 0, 40, 23}, {0, 7, 40, 30}},  // up
+        {{12, 0, 40, 30}, {0, 0, 40, 30}}, // squeezed right
+        {{0, 9, 40, 30}, {0, 0, 40, 30}},  // squeezed down
+        {{0, 0, 40, 21}, {0, 0, 40, 30}},  // squeezed up
+        {{5, 0, 35, 30}, {0, 0, 40, 30}},  // columns cross each other within a row
+        {{0, 0, 40, 30}, {6, 0, 30, 30}},  // columns cross, magnified
+        {{5, 5, 35, 25}, {0, 10, 40, 20}}, // rows cross each other
     };
     for (const Case &c : cases) {
         QImage screen = coded(W, H, false);
@@ -663,10 +665,8 @@ const std::map<int, Geometry> &geometries()
 std::pair<int, int> allowed(int p, int d0, int dn, int s0, int sn, bool mirrored)
 {
     int i = p - d0;
-    if (mirrored)
-        i = dn - 1 - i;
-    if (dn == sn && !mirrored)
-        return {s0 + i, s0 + i};
+    if (mirrored) i = dn - 1 - i;
+    if (dn == sn && !mirrored) return {s0 + i, s0 + i};
     const int lo = int(std::floor(double(i) * sn / dn)) - 1;
     const int hi = int(std::ceil(double(i + 1) * sn / dn));
     return {std::max(s0 + lo, s0), std::min(s0 + hi, s0 + sn - 1)};
@@ -689,8 +689,7 @@ bool expectedAt(const std::vector<Op> &ops, int x, int y, int W, int H, Expect &
         bool mh = false, mv = false;
         if (op.kind == OpKind::MirrorH || op.kind == OpKind::MirrorV) {
             s = {std::max(s.Left, 0), std::max(s.Top, 0), std::min(s.Right, W), std::min(s.Bottom, H)};
-            if (s.empty())
-                continue;
+            if (s.empty()) continue;
             if (op.kind == OpKind::MirrorH) {
                 d = {d.Left - 1, d.Top, d.Right + 1, d.Bottom};
                 mh = true;
@@ -699,18 +698,15 @@ bool expectedAt(const std::vector<Op> &ops, int x, int y, int W, int H, Expect &
                 mv = true;
             }
         }
-        if (d.empty() || s.empty())
-            continue;
-        if (x < d.Left || x >= d.Right || y < d.Top || y >= d.Bottom)
-            continue;
+        if (d.empty() || s.empty()) continue;
+        if (x < d.Left || x >= d.Right || y < d.Top || y >= d.Bottom) continue;
         Expect e;
         e.old = op.kind == OpKind::Shift;
         e.xs = allowed(x, d.Left, d.width(), s.Left, s.width(), mh);
         e.ys = allowed(y, d.Top, d.height(), s.Top, s.height(), mv);
         // Samples falling outside the picture are not drawn; treat the pixel as uncovered
         // by this operation.
-        if (e.xs.first >= W || e.xs.second < 0 || e.ys.first >= H || e.ys.second < 0)
-            continue;
+        if (e.xs.first >= W || e.xs.second < 0 || e.ys.first >= H || e.ys.second < 0) continue;
         out = e;
         found = true;
     }
@@ -719,8 +715,8 @@ bool expectedAt(const std::vector<Op> &ops, int x, int y, int W, int H, Expect &
 
 void checkEffect(int effect, int W, int H, int step, int progress)
 {
-    SCOPED_TRACE(::testing::Message() << "effect " << effect << " on " << W << "x" << H << " step "
-                                      << step << " P" << progress);
+    SCOPED_TRACE(::testing::Message() << "effect " << effect << " on " << W << "x" << H << " step " << step << " P"
+                                      << progress);
     const QImage f = frame(effect, W, H, step, progress);
     const EffectMetrics m(QRect(0, 0, W, H), step, progress);
     const std::vector<Op> ops = geometries().at(effect)(m.W, m.H, m.Wp, m.Hp, m.X);
@@ -736,12 +732,10 @@ void checkEffect(int effect, int W, int H, int step, int progress)
                 }
                 continue;
             }
-            if (s.old != e.old || s.x < e.xs.first || s.x > e.xs.second || s.y < e.ys.first ||
-                s.y > e.ys.second) {
-                ADD_FAILURE() << "(" << x << "," << y << ") came from " << (s.old ? "old " : "new ")
-                              << s.x << "," << s.y << "; expected " << (e.old ? "old " : "new ")
-                              << e.xs.first << ".." << e.xs.second << ", " << e.ys.first << ".."
-                              << e.ys.second;
+            if (s.old != e.old || s.x < e.xs.first || s.x > e.xs.second || s.y < e.ys.first || s.y > e.ys.second) {
+                ADD_FAILURE() << "(" << x << "," << y << ") came from " << (s.old ? "old " : "new ") << s.x << ","
+                              << s.y << "; expected " << (e.old ? "old " : "new ") << e.xs.first << ".." << e.xs.second
+                              << ", " << e.ys.first << ".." << e.ys.second;
                 ++failures;
             }
         }
@@ -756,20 +750,16 @@ TEST(CopyEffects, EveryFrameFollowsItsGeometry)
     const int progresses[] = {1, 10, 25, 33, 50, 66, 75, 90, 99};
     for (const auto &[effect, geometry] : geometries())
         for (const Size &s : sizes)
-            for (int p : progresses)
-                checkEffect(effect, s.w, s.h, s.step, p);
+            for (int p : progresses) checkEffect(effect, s.w, s.h, s.step, p);
 }
 
 TEST(CopyEffects, CoverTheFiveFamiliesWithoutGaps)
 {
     std::set<int> expected;
-    for (int n = 1; n <= 57; ++n)
-        expected.insert(n);
-    for (int n = 128; n <= 135; ++n)
-        expected.insert(n);
+    for (int n = 1; n <= 57; ++n) expected.insert(n);
+    for (int n = 128; n <= 135; ++n) expected.insert(n);
     std::set<int> covered;
-    for (const auto &entry : geometries())
-        covered.insert(entry.first);
+    for (const auto &entry : geometries()) covered.insert(entry.first);
     EXPECT_EQ(covered, expected);
 }
 

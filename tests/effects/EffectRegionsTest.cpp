@@ -31,10 +31,8 @@ void expectMembership(const std::vector<MembershipCase> &cases)
 {
     for (const MembershipCase &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const Pt &p : c.inside)
-            EXPECT_TRUE(c.region.contains(p.x, p.y)) << p.x << "," << p.y;
-        for (const Pt &p : c.outside)
-            EXPECT_FALSE(c.region.contains(p.x, p.y)) << p.x << "," << p.y;
+        for (const Pt &p : c.inside) EXPECT_TRUE(c.region.contains(p.x, p.y)) << p.x << "," << p.y;
+        for (const Pt &p : c.outside) EXPECT_FALSE(c.region.contains(p.x, p.y)) << p.x << "," << p.y;
     }
 }
 
@@ -52,8 +50,7 @@ void expectSameMembership(const EffectRegion &region, const QRegion &reference, 
 QRegion toQRegion(const std::vector<QRect> &rects, const QRect &bounds)
 {
     QRegion r;
-    for (const QRect &q : rects)
-        r += q;
+    for (const QRect &q : rects) r += q;
     return r & bounds;
 }
 
@@ -61,24 +58,19 @@ std::vector<QRect> randomRects(std::mt19937 &gen, int count, int w, int h)
 {
     std::uniform_int_distribution<int> xs(-20, w + 20), ys(-20, h + 20), size(0, 40);
     std::vector<QRect> out;
-    for (int i = 0; i < count; ++i)
-        out.emplace_back(xs(gen), ys(gen), size(gen), size(gen));
+    for (int i = 0; i < count; ++i) out.emplace_back(xs(gen), ys(gen), size(gen), size(gen));
     return out;
 }
 
 EffectRegion unionOf(const std::vector<QRect> &rects, const QRect &bounds)
 {
     RectUnion u(bounds);
-    for (const QRect &r : rects)
-        u.add(r);
+    for (const QRect &r : rects) u.add(r);
     return u.region();
 }
 
 // The rows of a region as (top, bottom, left, right) boxes, for exact comparisons.
-std::vector<QRect> boxes(const EffectRegion &r)
-{
-    return r.rects();
-}
+std::vector<QRect> boxes(const EffectRegion &r) { return r.rects(); }
 
 } // namespace
 
@@ -150,8 +142,7 @@ TEST(PolygonRegion, FillsWithTheWindingRule)
     for (int y = 0; y < 200; y += 3)
         for (int x = 0; x < 200; x += 3) {
             const QRectF near(x - 1.5, y - 1.5, 4, 4);
-            if (outline.intersects(near) && !outline.contains(near))
-                continue; // pixel coverage along the edges is free
+            if (outline.intersects(near) && !outline.contains(near)) continue; // pixel coverage along the edges is free
             EXPECT_EQ(r.contains(x, y), reference.contains(QPoint(x, y))) << x << "," << y;
         }
 }
@@ -161,17 +152,21 @@ TEST(PolygonRegion, TrianglesAndRectanglesMembership)
     const QRect bounds(0, 0, 100, 100);
     const QPoint square[4] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
     const std::vector<MembershipCase> cases = {
-        {"right angle top left", TriangleRegion(0, 0, 60, 0, 0, 40, bounds),
+        {"right angle top left",
+         TriangleRegion(0, 0, 60, 0, 0, 40, bounds),
          {{1, 1}, {40, 5}, {5, 30}, {20, 15}},
          {{59, 38}, {40, 30}, {99, 99}}},
-        {"corner points outside the bounds", TriangleRegion(150, 150, -50, 150, 150, -50, bounds),
+        {"corner points outside the bounds",
+         TriangleRegion(150, 150, -50, 150, 150, -50, bounds),
          {{99, 99}, {60, 60}, {99, 10}},
          {{0, 0}, {40, 40}}},
-        {"clockwise and anticlockwise alike", TriangleRegion(0, 40, 60, 0, 0, 0, bounds),
+        {"clockwise and anticlockwise alike",
+         TriangleRegion(0, 40, 60, 0, 0, 0, bounds),
          {{1, 1}, {20, 15}},
          {{59, 38}}},
         {"degenerate", TriangleRegion(0, 0, 50, 50, 100, 100, bounds), {}, {{50, 50}, {25, 25}}},
-        {"axis-aligned square takes exactly its pixels", PolygonRegion(square, 4, bounds),
+        {"axis-aligned square takes exactly its pixels",
+         PolygonRegion(square, 4, bounds),
          {{10, 10}, {29, 19}, {10, 19}},
          {{9, 10}, {30, 10}, {10, 20}, {10, 9}}},
     };
@@ -186,9 +181,9 @@ TEST(TriangleGridRegion, EqualsTheUnionOfItsTriangles)
     };
     // Separate triangles, triangles overlapping their neighbours in x, in y and in both,
     // grids squeezed to one column or row (w or h 0), flat and turned-over triangles.
-    const Case cases[] = {{4, 50, 25, 10, 5},  {4, 50, 25, 25, 12}, {4, 50, 25, 40, 20}, {3, 30, 20, 7, 30},
-                          {6, 20, 12, 30, 4},  {5, 0, 10, 6, 4},    {5, 12, 0, 6, 4},    {2, 40, 40, 0, 9},
-                          {2, 40, 40, 9, 0},   {2, 40, 40, -6, -4}, {0, 10, 10, 3, 3},   {7, 23, 13, 22, 12}};
+    const Case cases[] = {{4, 50, 25, 10, 5}, {4, 50, 25, 25, 12}, {4, 50, 25, 40, 20}, {3, 30, 20, 7, 30},
+                          {6, 20, 12, 30, 4}, {5, 0, 10, 6, 4},    {5, 12, 0, 6, 4},    {2, 40, 40, 0, 9},
+                          {2, 40, 40, 9, 0},  {2, 40, 40, -6, -4}, {0, 10, 10, 3, 3},   {7, 23, 13, 22, 12}};
     const QRect bounds(0, 0, 160, 90);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " " << c.w << " " << c.h << " " << c.a << " " << c.b);
@@ -215,7 +210,7 @@ TEST(RectGridRegion, EqualsTheUnionOfItsRectangles)
     // Separate cells, cells touching and overlapping their neighbours, grids squeezed to one
     // column or row, empty cells, a grid reaching past the bounds.
     const Case cases[] = {{4, 50, 25, 10, 5}, {4, 40, 20, 20, 10}, {3, 30, 20, 25, 16}, {5, 0, 10, 6, 4},
-                          {5, 12, 0, 6, 4},   {2, 40, 40, 0, 9},   {0, 10, 10, 3, 3},  {9, 30, 20, 7, 3}};
+                          {5, 12, 0, 6, 4},   {2, 40, 40, 0, 9},   {0, 10, 10, 3, 3},   {9, 30, 20, 7, 3}};
     const QRect bounds(0, 0, 160, 90);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " " << c.w << " " << c.h << " " << c.a << " " << c.b);
@@ -253,20 +248,22 @@ TEST(RoundRectRegion, CornersAreQuarterEllipses)
     const QRect bounds(0, 0, 300, 300);
     const std::vector<MembershipCase> cases = {
         // Corner ellipses 40 wide, 20 high: centres 20 in from the sides and 10 from top/bottom.
-        {"plain corners", RoundRectRegion(0, 0, 100, 60, 40, 20, bounds),
+        {"plain corners",
+         RoundRectRegion(0, 0, 100, 60, 40, 20, bounds),
          {{50, 0}, {0, 30}, {99, 30}, {50, 59}, {12, 4}, {20, 1}},
          {{0, 0}, {2, 1}, {99, 59}, {97, 58}, {100, 30}, {50, 60}}},
         // Ellipses larger than the rectangle are cut to it: a 100 x 60 ellipse.
-        {"ellipse cut to the rectangle", RoundRectRegion(0, 0, 100, 60, 500, 500, bounds),
+        {"ellipse cut to the rectangle",
+         RoundRectRegion(0, 0, 100, 60, 500, 500, bounds),
          {{50, 30}, {50, 1}, {1, 30}, {98, 30}},
          {{10, 5}, {90, 55}, {5, 50}}},
-        {"zero ellipse is the rectangle", RoundRectRegion(10, 10, 20, 20, 0, 0, bounds),
+        {"zero ellipse is the rectangle",
+         RoundRectRegion(10, 10, 20, 20, 0, 0, bounds),
          {{10, 10}, {19, 19}},
          {{9, 10}, {20, 20}}},
-        {"corners given swapped", RoundRectRegion(100, 60, 0, 0, 40, 20, bounds),
-         {{50, 30}, {0, 30}},
-         {{0, 0}}},
-        {"reaching past the bounds", RoundRectRegion(-200, -10, 150, 310, 400, 400, bounds),
+        {"corners given swapped", RoundRectRegion(100, 60, 0, 0, 40, 20, bounds), {{50, 30}, {0, 30}}, {{0, 0}}},
+        {"reaching past the bounds",
+         RoundRectRegion(-200, -10, 150, 310, 400, 400, bounds),
          {{0, 0}, {0, 299}, {100, 150}, {149, 150}},
          {{150, 150}, {149, 0}, {149, 299}}},
     };
@@ -282,30 +279,82 @@ TEST(BarsRegion, RowsAndColumnsInBothPhases)
         std::vector<QRect> expected; // as (x, y, width, height), in band order
     };
     const std::vector<Case> cases = {
-        {"first phase from the right", 40, 0, 100, 20, 4, 1, 0,
-         {QRect(60, 0, 40, 5), QRect(60, 10, 40, 5)}},
-        {"closer to the far edge than snap completes the bar", 98, 0, 100, 20, 4, 1, 0,
+        {"first phase from the right", 40, 0, 100, 20, 4, 1, 0, {QRect(60, 0, 40, 5), QRect(60, 10, 40, 5)}},
+        {"closer to the far edge than snap completes the bar",
+         98,
+         0,
+         100,
+         20,
+         4,
+         1,
+         0,
          {QRect(0, 0, 100, 5), QRect(0, 10, 100, 5)}},
-        {"not within snap stays short", 95, 0, 100, 20, 4, 1, 0,
-         {QRect(5, 0, 95, 5), QRect(5, 10, 95, 5)}},
-        {"second phase fills the gaps from the right", 150, 0, 100, 20, 4, 1, 0,
+        {"not within snap stays short", 95, 0, 100, 20, 4, 1, 0, {QRect(5, 0, 95, 5), QRect(5, 10, 95, 5)}},
+        {"second phase fills the gaps from the right",
+         150,
+         0,
+         100,
+         20,
+         4,
+         1,
+         0,
          {QRect(0, 0, 100, 5), QRect(50, 5, 50, 5), QRect(0, 10, 100, 5), QRect(50, 15, 50, 5)}},
-        {"mode 2 from the left", 40, 0, 100, 20, 4, 2, 0,
-         {QRect(0, 0, 40, 5), QRect(0, 10, 40, 5)}},
-        {"mode 4 left first, right second", 150, 0, 100, 20, 4, 4, 0,
+        {"mode 2 from the left", 40, 0, 100, 20, 4, 2, 0, {QRect(0, 0, 40, 5), QRect(0, 10, 40, 5)}},
+        {"mode 4 left first, right second",
+         150,
+         0,
+         100,
+         20,
+         4,
+         4,
+         0,
          {QRect(0, 0, 100, 5), QRect(50, 5, 50, 5), QRect(0, 10, 100, 5), QRect(50, 15, 50, 5)}},
-        {"mode 5 right first, left second", 150, 0, 100, 20, 4, 5, 0,
+        {"mode 5 right first, left second",
+         150,
+         0,
+         100,
+         20,
+         4,
+         5,
+         0,
          {QRect(0, 0, 100, 5), QRect(0, 5, 50, 5), QRect(0, 10, 100, 5), QRect(0, 15, 50, 5)}},
-        {"mode 3 alternates ends", 30, 0, 100, 20, 0, 3, 0,
+        {"mode 3 alternates ends",
+         30,
+         0,
+         100,
+         20,
+         0,
+         3,
+         0,
          {QRect(70, 0, 30, 5), QRect(0, 5, 30, 5), QRect(70, 10, 30, 5), QRect(0, 15, 30, 5)}},
         {"mode 3 has no second phase", 150, 0, 100, 20, 0, 3, 0, {QRect(0, 0, 100, 5), QRect(0, 10, 100, 5)}},
-        {"columns from the bottom", 0, 8, 20, 30, 2, 0, 1,
-         {QRect(0, 22, 5, 8), QRect(10, 22, 5, 8)}},
-        {"columns, mode 3", 0, 6, 20, 30, 0, 0, 3,
+        {"columns from the bottom", 0, 8, 20, 30, 2, 0, 1, {QRect(0, 22, 5, 8), QRect(10, 22, 5, 8)}},
+        {"columns, mode 3",
+         0,
+         6,
+         20,
+         30,
+         0,
+         0,
+         3,
          {QRect(5, 0, 5, 6), QRect(15, 0, 5, 6), QRect(0, 24, 5, 6), QRect(10, 24, 5, 6)}},
-        {"columns second phase from the top", 0, 45, 20, 30, 2, 0, 2,
+        {"columns second phase from the top",
+         0,
+         45,
+         20,
+         30,
+         2,
+         0,
+         2,
          {QRect(0, 0, 20, 15), QRect(0, 15, 5, 15), QRect(10, 15, 5, 15)}},
-        {"rows and columns together", 10, 10, 20, 20, 0, 2, 2,
+        {"rows and columns together",
+         10,
+         10,
+         20,
+         20,
+         0,
+         2,
+         2,
          {QRect(0, 0, 15, 5), QRect(0, 5, 5, 5), QRect(10, 5, 5, 5), QRect(0, 10, 10, 5)}},
         {"mode 0 adds nothing", 50, 50, 100, 20, 4, 0, 0, {}},
     };
@@ -313,8 +362,7 @@ TEST(BarsRegion, RowsAndColumnsInBothPhases)
         SCOPED_TRACE(c.name);
         const EffectRegion r = BarsRegion(c.lr, c.lc, c.w, c.h, c.snap, c.rowMode, c.colMode);
         QRegion expected;
-        for (const QRect &q : c.expected)
-            expected += q;
+        for (const QRect &q : c.expected) expected += q;
         expectSameMembership(r, expected, c.w, c.h);
     }
 }
@@ -358,8 +406,7 @@ TEST(ShredRegion, StraightEdgesWhenTheLengthCoversTheSide)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lr << " " << c.lc << " " << c.rowMode << " " << c.colMode);
         QRegion expected;
-        for (const QRect &q : c.expected)
-            expected += q;
+        for (const QRect &q : c.expected) expected += q;
         expectSameMembership(ShredRegion(c.lr, c.lc, w, h, c.rowMode, c.colMode), expected, w, h);
     }
 }
@@ -374,7 +421,7 @@ TEST(SpeckleRegion, SolidPartAndRandomFringe)
     for (int y = 0; y < h; ++y) {
         EXPECT_TRUE(r.contains(400, y));
         EXPECT_TRUE(r.contains(799, y));
-        EXPECT_TRUE(r.contains(396, y)) << y; // the cell next to the edge is always there
+        EXPECT_TRUE(r.contains(396, y)) << y;  // the cell next to the edge is always there
         EXPECT_FALSE(r.contains(319, y)) << y; // nothing beyond the fringe
         for (int x = 320; x < 396; ++x) {
             fringeCovered += r.contains(x, y);
@@ -384,8 +431,7 @@ TEST(SpeckleRegion, SolidPartAndRandomFringe)
     EXPECT_GT(fringeCovered, fringeTotal / 20);
     EXPECT_LT(fringeCovered, fringeTotal / 2);
     // A cell i steps out is drawn with Random(i) <= 1 in the near zone: cell 2 always.
-    for (int y = 0; y < h; ++y)
-        EXPECT_TRUE(r.contains(392, y)) << y;
+    for (int y = 0; y < h; ++y) EXPECT_TRUE(r.contains(392, y)) << y;
 
     // Cell 15 is the last of the near zone (present with probability 2/15), cell 16 the
     // first beyond it (1/16): over many rows the first is covered about twice as often.
@@ -403,8 +449,7 @@ TEST(SpeckleRegion, SolidPartAndRandomFringe)
     SpeckleRegion(400, 0, w, h, 1, 0);
     const uint32_t after = RandSeed;
     RandSeed = 5;
-    for (int i = 0; i < 200 * 20; ++i)
-        Random(1);
+    for (int i = 0; i < 200 * 20; ++i) Random(1);
     EXPECT_EQ(after, uint32_t(RandSeed));
 }
 
@@ -436,8 +481,7 @@ TEST(ClipAndDraw, CopiesExactlyThePixelsOfTheRegion)
     const int w = 37, h = 23;
     QImage picture(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            picture.setPixel(x, y, qRgb(x * 5, y * 9, 200));
+        for (int x = 0; x < w; ++x) picture.setPixel(x, y, qRgb(x * 5, y * 9, 200));
     const QImage old = [&] {
         QImage i(w, h, QImage::Format_RGB32);
         i.fill(qRgb(1, 2, 3));
@@ -451,16 +495,15 @@ TEST(ClipAndDraw, CopiesExactlyThePixelsOfTheRegion)
     u.add(5, 6, 6, 7); // a single pixel
     // A comb of one-pixel teeth two apart, the kind of band drawn with a mask; its last
     // teeth fall on the row's tail beyond a multiple of four pixels.
-    for (int x = 1; x < 32; x += 3)
-        u.add(x, 0, x + 1, 2);
+    for (int x = 1; x < 32; x += 3) u.add(x, 0, x + 1, 2);
     const EffectRegion region = u.region();
 
     struct Case {
         const char *name;
         QImage::Format pictureFormat;
     };
-    for (const Case c : {Case{"32-bit picture", QImage::Format_RGB32},
-                         Case{"other picture format", QImage::Format_RGB888}}) {
+    for (const Case c :
+         {Case{"32-bit picture", QImage::Format_RGB32}, Case{"other picture format", QImage::Format_RGB888}}) {
         SCOPED_TRACE(c.name);
         QImage screen = old;
         ClipAndDraw(screen, picture.convertToFormat(c.pictureFormat), region);

@@ -39,13 +39,11 @@ QImage Solid(int w, int h, const QColor &c)
 
 bool AllOf(const QImage &image, const QColor &c)
 {
-    if (image.isNull())
-        return false;
+    if (image.isNull()) return false;
     const QRgb want = c.rgb();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) | 0xff000000u) != want)
-                return false;
+            if ((image.pixel(x, y) | 0xff000000u) != want) return false;
     return true;
 }
 
@@ -55,8 +53,7 @@ QColor At(const QImage &image, int x, int y) { return QColor(image.pixel(x, y)).
 struct Recorder {
     std::mutex lock;
     std::vector<int> progress; // Progress of every rendered frame (OnAfterNewFrame)
-    std::atomic<int> starts{0}, completes{0}, stops{0}, progressEvents{0}, changes{0},
-        customDraws{0};
+    std::atomic<int> starts{0}, completes{0}, stops{0}, progressEvents{0}, changes{0}, customDraws{0};
     QImage startScreen;
 
     void Attach(TCustomImageShow &show)
@@ -102,11 +99,9 @@ std::vector<int> Sequence(int first, int step, int last)
 {
     std::vector<int> v;
     if (step > 0)
-        for (int p = first; p <= last; p += step)
-            v.push_back(p);
+        for (int p = first; p <= last; p += step) v.push_back(p);
     else
-        for (int p = first; p >= last; p += step)
-            v.push_back(p);
+        for (int p = first; p >= last; p += step) v.push_back(p);
     return v;
 }
 
@@ -116,14 +111,12 @@ bool WaitIdle(TCustomImageShow &show, int ms = 10000)
     QEventLoop loop;
     QTimer poll, limit;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!show.Busy())
-            loop.quit();
+        if (!show.Busy()) loop.quit();
     });
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(1);
     limit.start(ms);
-    if (show.Busy())
-        loop.exec();
+    if (show.Busy()) loop.exec();
     return !show.Busy();
 }
 
@@ -168,8 +161,7 @@ std::vector<int> Append(std::vector<int> v, int last)
     return v;
 }
 
-class FrameSequenceTest : public ImageShowTest, public ::testing::WithParamInterface<SequenceCase> {
-};
+class FrameSequenceTest : public ImageShowTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(FrameSequenceTest, RendersEveryStepAndEndsOnTheRightPicture)
 {
@@ -192,19 +184,18 @@ TEST_P(FrameSequenceTest, RendersEveryStepAndEndsOnTheRightPicture)
     EXPECT_TRUE(AllOf(show->grab().toImage().copy(0, 0, 40, 30), c.reverse ? Blue : Red));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FrameSequenceTest,
-    ::testing::Values(
-        SequenceCase{"Step4", true, 4, false, Sequence(4, 4, 100)},
-        SequenceCase{"Step3", true, 3, false, Append(Sequence(3, 3, 99), 100)},
-        SequenceCase{"Step100", true, 100, false, {100}},
-        SequenceCase{"Step0StoredAs1", true, 0, false, Sequence(1, 1, 100)},
-        SequenceCase{"ReverseStep4", true, 4, true, Sequence(96, -4, 0)},
-        SequenceCase{"ReverseStep3", true, 3, true, Append(Sequence(97, -3, 1), 0)},
-        SequenceCase{"LoopStep4", false, 4, false, Sequence(4, 4, 100)},
-        SequenceCase{"LoopStep3Reverse", false, 3, true, Append(Sequence(97, -3, 1), 0)},
-        SequenceCase{"LoopStep100", false, 100, false, {100}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, FrameSequenceTest,
+                         ::testing::Values(SequenceCase{"Step4", true, 4, false, Sequence(4, 4, 100)},
+                                           SequenceCase{"Step3", true, 3, false, Append(Sequence(3, 3, 99), 100)},
+                                           SequenceCase{"Step100", true, 100, false, {100}},
+                                           SequenceCase{"Step0StoredAs1", true, 0, false, Sequence(1, 1, 100)},
+                                           SequenceCase{"ReverseStep4", true, 4, true, Sequence(96, -4, 0)},
+                                           SequenceCase{"ReverseStep3", true, 3, true, Append(Sequence(97, -3, 1), 0)},
+                                           SequenceCase{"LoopStep4", false, 4, false, Sequence(4, 4, 100)},
+                                           SequenceCase{"LoopStep3Reverse", false, 3, true,
+                                                        Append(Sequence(97, -3, 1), 0)},
+                                           SequenceCase{"LoopStep100", false, 100, false, {100}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ImageShowTest, ThreadedExecuteReturnsAtOnceAndStepsAtDelayPace)
 {
@@ -361,13 +352,11 @@ TEST_F(ImageShowTest, OnCompleteAndOnStopHandlersMayStartTheNextTransition)
         };
         show->OnStop = [&](TCustomImageShow *s) {
             ++rec.stops;
-            if (viaStop)
-                restart(s);
+            if (viaStop) restart(s);
         };
         show->OnComplete = [&](TCustomImageShow *s) {
             ++rec.completes;
-            if (!viaStop)
-                restart(s);
+            if (!viaStop) restart(s);
         };
         show->SetDelay(viaStop ? 20 : 0);
         show->SetPicture(Solid(40, 30, Red));
@@ -682,8 +671,7 @@ TEST_F(ImageShowTest, StoppingWhileAPaintRequestIsPendingNeverDeadlocks)
     show->SetPicture(Solid(320, 240, Red));
     std::atomic<int> handlerSlow{0};
     show->OnProgress = [&](TCustomImageShow *) {
-        if (handlerSlow.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (handlerSlow.load()) std::this_thread::sleep_for(std::chrono::microseconds(300));
     };
     for (int i = 0; i < 300; ++i) {
         rec.stops = 0;
@@ -694,8 +682,7 @@ TEST_F(ImageShowTest, StoppingWhileAPaintRequestIsPendingNeverDeadlocks)
         // The worker renders its first frame, posts the paint request and waits for it on
         // FrameEvent; this thread does not serve its queue, so the request stays pending.
         std::this_thread::sleep_for(std::chrono::microseconds((i % 7) * 400));
-        if (i % 5 == 0)
-            QCoreApplication::processEvents(); // some requests served, some pending
+        if (i % 5 == 0) QCoreApplication::processEvents(); // some requests served, some pending
         const int completes = rec.completes.load();
         show->Stop();
         ASSERT_FALSE(show->Busy());
@@ -731,8 +718,7 @@ TEST_F(ImageShowTest, StopFromOnStartLeavesNothingRunning)
 TEST_F(ImageShowTest, AnErrorInAThreadedFrameFinishesTheTransition)
 {
     show->OnCustomDraw = [&](TCustomImageShow *s, const QImage &, QImage &) {
-        if (s->Progress() >= 20)
-            throw std::runtime_error("drawing failed");
+        if (s->Progress() >= 20) throw std::runtime_error("drawing failed");
     };
     show->SetPicture(Solid(40, 30, Red));
     show->Execute();
@@ -745,8 +731,7 @@ TEST_F(ImageShowTest, AnErrorInAThreadedFrameFinishesTheTransition)
 TEST_F(ImageShowTest, AnErrorInAThreadedFrameReachesOnErrorOnTheGuiThreadOnce)
 {
     show->OnCustomDraw = [&](TCustomImageShow *s, const QImage &, QImage &) {
-        if (s->Progress() >= 20)
-            throw std::runtime_error("drawing failed");
+        if (s->Progress() >= 20) throw std::runtime_error("drawing failed");
     };
     std::vector<std::string> errors;
     bool onGuiThread = true;
@@ -780,8 +765,7 @@ TEST_F(ImageShowTest, AnErrorBeforeOrDuringALoopTransitionReachesTheCaller)
     EXPECT_FALSE(show->Busy());
     show->OnStart = nullptr;
     show->OnCustomDraw = [](TCustomImageShow *s, const QImage &, QImage &) {
-        if (s->Progress() == 12)
-            throw std::runtime_error("draw");
+        if (s->Progress() == 12) throw std::runtime_error("draw");
     };
     EXPECT_THROW(show->Execute(), std::runtime_error);
     EXPECT_FALSE(show->Busy());
@@ -818,7 +802,9 @@ TEST(ImageShowProperties, DefaultsAndClamps)
     EXPECT_TRUE(show.Picture().isNull());
     EXPECT_TRUE(show.FrameEmpty());
 
-    struct { int in, step; } steps[] = {{0, 1}, {1, 1}, {100, 100}, {101, 100}, {65535, 100}, {-3, 1}};
+    struct {
+        int in, step;
+    } steps[] = {{0, 1}, {1, 1}, {100, 100}, {101, 100}, {65535, 100}, {-3, 1}};
     for (auto s : steps) {
         show.SetStep(s.in);
         EXPECT_EQ(show.Step(), s.step) << s.in;
@@ -854,21 +840,27 @@ TEST(ImageShowProperties, StyleName)
 
 TEST(ImageShowGeometry, MulDivAndFitRect)
 {
-    struct { int a, b, c, want; } muldiv[] = {
-        {10, 3, 4, 8}, {10, 1, 4, 3}, {-10, 1, 4, -3}, {5, 1, 2, 3}, {-5, 1, 2, -3}, {7, 7, 0, -1},
-        {2000000000, 3, 4, 1500000000}};
-    for (auto m : muldiv)
-        EXPECT_EQ(TCustomImageShow::MulDiv(m.a, m.b, m.c), m.want) << m.a << "*" << m.b << "/" << m.c;
+    struct {
+        int a, b, c, want;
+    } muldiv[] = {{10, 3, 4, 8},
+                  {10, 1, 4, 3},
+                  {-10, 1, 4, -3},
+                  {5, 1, 2, 3},
+                  {-5, 1, 2, -3},
+                  {7, 7, 0, -1},
+                  {2000000000, 3, 4, 1500000000}};
+    for (auto m : muldiv) EXPECT_EQ(TCustomImageShow::MulDiv(m.a, m.b, m.c), m.want) << m.a << "*" << m.b << "/" << m.c;
 
-    struct { QRect a, b, want; } fits[] = {
-        {QRect(0, 0, 400, 300), QRect(0, 0, 200, 200), QRect(0, 25, 200, 150)},   // letterbox
-        {QRect(0, 0, 300, 400), QRect(0, 0, 200, 200), QRect(25, 0, 150, 200)},   // pillarbox
-        {QRect(0, 0, 40, 30), QRect(10, 20, 80, 60), QRect(10, 20, 80, 60)},      // same shape
+    struct {
+        QRect a, b, want;
+    } fits[] = {
+        {QRect(0, 0, 400, 300), QRect(0, 0, 200, 200), QRect(0, 25, 200, 150)}, // letterbox
+        {QRect(0, 0, 300, 400), QRect(0, 0, 200, 200), QRect(25, 0, 150, 200)}, // pillarbox
+        {QRect(0, 0, 40, 30), QRect(10, 20, 80, 60), QRect(10, 20, 80, 60)},    // same shape
         {QRect(0, 0, 1920, 1080), QRect(5, 5, 100, 100), QRect(5, 27, 100, 56)},
-        {QRect(0, 0, 0, 0), QRect(0, 0, 100, 50), QRect(50, 25, 0, 0)},           // no area
+        {QRect(0, 0, 0, 0), QRect(0, 0, 100, 50), QRect(50, 25, 0, 0)}, // no area
     };
-    for (auto f : fits)
-        EXPECT_EQ(TCustomImageShow::FitRect(f.a, f.b), f.want);
+    for (auto f : fits) EXPECT_EQ(TCustomImageShow::FitRect(f.a, f.b), f.want);
 }
 
 TEST(ImageShowGeometry, AutoSizeFollowsThePictureAsFarAsAlignAllows)
@@ -947,8 +939,7 @@ TEST(ImageShowPainting, BackgroundModes)
     // cover (5,6)-(17,15), beyond R itself.
     QImage tiled = paint(bmTiled);
     for (int i = 0; i <= 2; ++i)
-        for (int j = 0; j <= 2; ++j)
-            EXPECT_EQ(At(tiled, 5 + 4 * j, 6 + 3 * i), Red) << i << "," << j;
+        for (int j = 0; j <= 2; ++j) EXPECT_EQ(At(tiled, 5 + 4 * j, 6 + 3 * i), Red) << i << "," << j;
     EXPECT_EQ(At(tiled, 6, 6), Yellow);
     EXPECT_EQ(At(tiled, 16, 14), Yellow);
     EXPECT_EQ(At(tiled, 17, 6), Green);
@@ -1127,8 +1118,7 @@ TEST(ImageShowUses, RuntimeWindowPlaysEveryOfferedEffectCentredOnBlack)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int count = 0;
     for (int n = 1; n <= 122; ++n) {
-        if (!Offered(n))
-            continue;
+        if (!Offered(n)) continue;
         SCOPED_TRACE(n);
         ++count;
         show->SetStyle(n);

@@ -17,10 +17,7 @@
 
 namespace {
 
-xcb_connection_t *Connection()
-{
-    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+xcb_connection_t *Connection() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
 // What the X server shows in the control's area, as Format_RGB32.
 QImage OnScreen(const QWidget &w)
@@ -28,20 +25,18 @@ QImage OnScreen(const QWidget &w)
     const QWidget *top = w.window();
     const QPoint at = w.mapTo(top, QPoint(0, 0));
     xcb_connection_t *c = Connection();
-    auto *reply = xcb_get_image_reply(c,
-                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(top->winId()),
-                                                    int16_t(at.x()), int16_t(at.y()), uint16_t(w.width()),
-                                                    uint16_t(w.height()), ~0u),
-                                      nullptr);
-    if (!reply)
-        return QImage();
+    auto *reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(top->winId()), int16_t(at.x()),
+                                          int16_t(at.y()), uint16_t(w.width()), uint16_t(w.height()), ~0u),
+                            nullptr);
+    if (!reply) return QImage();
     QImage image(w.size(), QImage::Format_RGB32);
     const uchar *data = xcb_get_image_data(reply);
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
         std::memcpy(row, data + size_t(y) * size_t(w.width()) * 4, size_t(w.width()) * 4);
-        for (int x = 0; x < image.width(); ++x)
-            row[x] |= 0xFF000000u;
+        for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
     }
     std::free(reply);
     return image;
@@ -53,8 +48,7 @@ bool ShowsSoon(const QWidget &w, const QImage &want, int ms = 3000)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        if (OnScreen(w) == want)
-            return true;
+        if (OnScreen(w) == want) return true;
         QTest::qWait(20);
     }
     return false;
@@ -87,8 +81,7 @@ class ImageShowOnX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server";
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
         // Away from the window's corner, so that a frame put at the wrong place shows.
         window.resize(230, 150);
         show = new CountingShow(&window);
@@ -103,8 +96,7 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         show->Execute();
-        while (show->Busy())
-            QTest::qWait(5);
+        while (show->Busy()) QTest::qWait(5);
         show->SetManual(true);
     }
 
@@ -196,8 +188,7 @@ TEST_F(ImageShowOnX, ThreadedTransitionsEndOnThePicture)
         show->Execute();
         QElapsedTimer t;
         t.start();
-        while (show->Busy() && t.elapsed() < 10000)
-            QTest::qWait(5);
+        while (show->Busy() && t.elapsed() < 10000) QTest::qWait(5);
         ASSERT_FALSE(show->Busy());
         EXPECT_EQ(show->FrameSnapshot(), picture);
         EXPECT_EQ(show->BackBufferSnapshot(), picture);

@@ -13,22 +13,15 @@ namespace {
 
 // Old screen and new picture differ in every pixel (red is 200 on the old screen, below 200
 // in the picture), and the picture's pixels tell where they came from.
-QRgb oldPixel(int x, int y)
-{
-    return qRgb(200, (x * 3) & 255, (y * 7) & 255);
-}
+QRgb oldPixel(int x, int y) { return qRgb(200, (x * 3) & 255, (y * 7) & 255); }
 
-QRgb newPixel(int x, int y)
-{
-    return qRgb(x % 200, y & 255, (x >> 8) * 16 + (y >> 8));
-}
+QRgb newPixel(int x, int y) { return qRgb(x % 200, y & 255, (x >> 8) * 16 + (y >> 8)); }
 
 QImage makeImage(int w, int h, QRgb (*pixel)(int, int))
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, pixel(x, y));
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, pixel(x, y));
     return image;
 }
 
@@ -47,20 +40,17 @@ struct Frame {
     // Share of the picture shown, 0..1.
     double coverage() const
     {
-        if (w == 0 || h == 0)
-            return 0;
+        if (w == 0 || h == 0) return 0;
         long shown = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                shown += isNew(x, y);
+            for (int x = 0; x < w; ++x) shown += isNew(x, y);
         return double(shown) / (double(w) * h);
     }
     std::vector<bool> mask() const
     {
         std::vector<bool> m;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                m.push_back(isNew(x, y));
+            for (int x = 0; x < w; ++x) m.push_back(isNew(x, y));
         return m;
     }
 };
@@ -68,12 +58,9 @@ struct Frame {
 std::vector<int> regionEffects()
 {
     std::vector<int> out;
-    for (int n = 58; n <= 117; ++n)
-        out.push_back(n);
-    for (int n = 123; n <= 127; ++n)
-        out.push_back(n);
-    for (int n = 136; n <= 150; ++n)
-        out.push_back(n);
+    for (int n = 58; n <= 117; ++n) out.push_back(n);
+    for (int n = 123; n <= 127; ++n) out.push_back(n);
+    for (int n = 136; n <= 150; ++n) out.push_back(n);
     return out;
 }
 
@@ -112,18 +99,16 @@ TEST(RegionEffects, DrawOnlyTheNewPictureInPlaceAtEverySizeStepAndProgress)
                     const Frame f(effect, s.w, s.h, step, p);
                     int foreign = 0;
                     for (int y = 0; y < s.h; ++y)
-                        for (int x = 0; x < s.w; ++x)
-                            foreign += !f.isNew(x, y) && !f.isOld(x, y);
-                    EXPECT_EQ(foreign, 0) << "effect " << effect << " size " << s.w << "x" << s.h
-                                          << " step " << step << " P " << p;
+                        for (int x = 0; x < s.w; ++x) foreign += !f.isNew(x, y) && !f.isOld(x, y);
+                    EXPECT_EQ(foreign, 0)
+                        << "effect " << effect << " size " << s.w << "x" << s.h << " step " << step << " P " << p;
                 }
 }
 
 TEST(RegionEffects, EmptyPicturesDrawNothingAndDoNotFail)
 {
     for (int effect = 58; effect <= 150; ++effect) {
-        if (effect >= 128 && effect <= 135)
-            continue;
+        if (effect >= 128 && effect <= 135) continue;
         for (const QSize size : {QSize(0, 0), QSize(0, 7), QSize(7, 0)}) {
             QImage screen(size, QImage::Format_RGB32);
             const QImage picture(size, QImage::Format_RGB32);
@@ -144,17 +129,16 @@ TEST(RegionEffects, ShowLittleAtTheFirstFrameAndMostAtTheLast)
 
 TEST(RegionEffects, GrowingEffectsNeverTakeBackWhatTheyShowed)
 {
-    const int growing[] = {58, 59, 60, 61, 62, 63, 64, 69, 70, 71, 72, 73, 74, 75, 80, 81, 82, 83,
-                           84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 110, 111,
-                           112, 113, 114, 115, 116, 127, 136, 137, 142, 143, 144};
+    const int growing[] = {58, 59, 60,  61,  62,  63,  64,  69,  70,  71,  72,  73,  74,  75,  80, 81,
+                           82, 83, 84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96, 97,
+                           98, 99, 110, 111, 112, 113, 114, 115, 116, 127, 136, 137, 142, 143, 144};
     for (int effect : growing) {
         SCOPED_TRACE(effect);
         std::vector<bool> before = Frame(effect, 120, 80, 4, 1).mask();
         for (int p = 5; p <= 99; p += 6) {
             const std::vector<bool> now = Frame(effect, 120, 80, 4, p).mask();
             int lost = 0;
-            for (std::size_t i = 0; i < now.size(); ++i)
-                lost += before[i] && !now[i];
+            for (std::size_t i = 0; i < now.size(); ++i) lost += before[i] && !now[i];
             EXPECT_EQ(lost, 0) << "P " << p;
             before = now;
         }
@@ -177,14 +161,12 @@ TEST(RegionEffects, BarsAndBlindsArePixelExact)
         {"62 left, then right", 62, 100, 20, 4, 75, [](int x, int y) { return y % 10 < 5 || x >= 50; }},
         {"63 right, then left", 63, 100, 20, 4, 75, [](int x, int y) { return y % 10 < 5 || x < 50; }},
         // Effect 64 never has a second phase: at the last frame every row lacks one pixel.
-        {"64 alternating, last frame", 64, 100, 20, 4, 99,
-         [](int x, int y) { return y % 10 < 5 ? x >= 1 : x < 99; }},
+        {"64 alternating, last frame", 64, 100, 20, 4, 99, [](int x, int y) { return y % 10 < 5 ? x >= 1 : x < 99; }},
         // 20 x 100 (portrait): Hp = P, X = 4.
         {"71 columns from the bottom", 71, 20, 100, 4, 20, [](int x, int y) { return x % 10 < 5 && y >= 60; }},
         {"72 columns from the top, second phase", 72, 20, 100, 4, 75,
          [](int x, int y) { return x % 10 < 5 || y < 50; }},
-        {"75 columns alternating", 75, 20, 100, 4, 30,
-         [](int x, int y) { return x % 10 < 5 ? y >= 70 : y < 30; }},
+        {"75 columns alternating", 75, 20, 100, 4, 30, [](int x, int y) { return x % 10 < 5 ? y >= 70 : y < 30; }},
         // 900 wide, Step 4: X = 40, n = 22, slats every 22 pixels, 11 wide at P 50.
         {"136 blinds", 136, 900, 30, 4, 50, [](int x, int) { return x % 22 < 11; }},
         {"137 blinds", 137, 30, 900, 4, 50, [](int, int y) { return y % 22 < 11; }},
@@ -246,22 +228,48 @@ TEST(RegionEffects, ShapesShowWhereTheyShould)
         // lies on its straight top edge; with corners 2W wide it would be cut off.
         {"83 corner 2H by 2H", 83, 200, 100, 50, {{110, 5}, {197, 97}}, {{2, 2}, {20, 30}}},
         {"84 centred shape growing", 84, 200, 100, 30, {{100, 50}, {60, 50}, {100, 25}}, {{2, 2}, {197, 97}, {30, 50}}},
-        {"85 outside a shrinking shape", 85, 200, 100, 50, {{2, 2}, {197, 97}, {5, 10}}, {{100, 50}, {80, 40}, {20, 50}}},
+        {"85 outside a shrinking shape",
+         85,
+         200,
+         100,
+         50,
+         {{2, 2}, {197, 97}, {5, 10}},
+         {{100, 50}, {80, 40}, {20, 50}}},
         {"110 triangle from the top left", 110, 200, 100, 50, {{2, 2}, {190, 2}, {2, 90}}, {{197, 97}, {110, 60}}},
         {"111 from the top right", 111, 200, 100, 50, {{197, 2}, {10, 2}, {197, 90}}, {{2, 97}, {90, 60}}},
         {"112 from the bottom left", 112, 200, 100, 50, {{2, 97}, {190, 97}, {2, 10}}, {{197, 2}, {110, 40}}},
         {"113 from the bottom right", 113, 200, 100, 50, {{197, 97}, {10, 97}, {197, 10}}, {{2, 2}, {90, 40}}},
-        {"114 turning about two corners", 114, 200, 100, 50, {{5, 50}, {195, 50}, {60, 95}, {140, 5}},
+        {"114 turning about two corners",
+         114,
+         200,
+         100,
+         50,
+         {{5, 50}, {195, 50}, {60, 95}, {140, 5}},
          {{100, 50}, {140, 95}, {60, 5}}},
-        {"115 turning the other way", 115, 200, 100, 50, {{100, 5}, {100, 95}, {195, 40}, {5, 60}},
+        {"115 turning the other way",
+         115,
+         200,
+         100,
+         50,
+         {{100, 5}, {100, 95}, {195, 40}, {5, 60}},
          {{100, 50}, {5, 40}, {195, 60}}},
-        {"116 wedges along the edges, clockwise", 116, 200, 100, 50,
-         {{50, 2}, {198, 25}, {150, 98}, {2, 75}}, {{150, 2}, {198, 75}, {50, 98}, {2, 25}}},
+        {"116 wedges along the edges, clockwise",
+         116,
+         200,
+         100,
+         50,
+         {{50, 2}, {198, 25}, {150, 98}, {2, 75}},
+         {{150, 2}, {198, 75}, {50, 98}, {2, 25}}},
         // X = 9, n = 4, w = 50, h = 25, a = 25, b = 12: the triangle of grid point (50, 25)
         // has its right angle at (25, 13) and legs of 50 and 24.
         {"117 grid of triangles", 117, 200, 100, 50, {{27, 15}, {26, 35}}, {{70, 35}}},
         // cx = cy = 100, R = 142; 25 arc points, the last at 86.4 degrees.
-        {"143 quarter from 12 o'clock", 143, 200, 200, 25, {{150, 50}, {102, 5}, {195, 90}},
+        {"143 quarter from 12 o'clock",
+         143,
+         200,
+         200,
+         25,
+         {{150, 50}, {102, 5}, {195, 90}},
          {{50, 50}, {150, 150}, {50, 150}, {195, 97}, {98, 5}}},
         {"144 anticlockwise", 144, 200, 200, 25, {{50, 50}, {97, 5}}, {{150, 50}, {150, 150}, {50, 150}, {103, 5}}},
         // Turned by 90 degrees at P 25: a 50 x 25 rectangle becomes 24 wide and 50 high.
@@ -272,10 +280,8 @@ TEST(RegionEffects, ShapesShowWhereTheyShould)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Frame f(c.effect, c.w, c.h, 4, c.p);
-        for (const Pt &p : c.shown)
-            EXPECT_TRUE(f.isNew(p.x, p.y)) << p.x << "," << p.y;
-        for (const Pt &p : c.kept)
-            EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
+        for (const Pt &p : c.shown) EXPECT_TRUE(f.isNew(p.x, p.y)) << p.x << "," << p.y;
+        for (const Pt &p : c.kept) EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
     }
 }
 
@@ -296,8 +302,7 @@ TEST(RegionEffects, RandomSquaresRepeatAtTheSameProgressAndAccumulate)
     for (int p : {10, 40, 70, 99}) {
         const Frame f(127, w, h, 4, p);
         const std::vector<bool> now = f.mask();
-        for (std::size_t i = 0; i < now.size(); ++i)
-            ASSERT_FALSE(before[i] && !now[i]) << "P " << p;
+        for (std::size_t i = 0; i < now.size(); ++i) ASSERT_FALSE(before[i] && !now[i]) << "P " << p;
         EXPECT_GT(f.coverage(), previous);
         previous = f.coverage();
         before = now;
@@ -315,8 +320,7 @@ TEST(RegionEffects, RandomSquaresRepeatAtTheSameProgressAndAccumulate)
                         bool all = true;
                         for (int yy = gy - 5 + oy; yy < gy + 5 + oy && all; ++yy)
                             for (int xx = gx - 5 + ox; xx < gx + 5 + ox && all; ++xx)
-                                if (xx >= 0 && yy >= 0 && xx < w && yy < h)
-                                    all = f.isNew(xx, yy);
+                                if (xx >= 0 && yy >= 0 && xx < w && yy < h) all = f.isNew(xx, yy);
                         inSquare = inSquare || all;
                     }
                 ASSERT_TRUE(inSquare) << x << "," << y;
@@ -362,10 +366,8 @@ TEST(RegionEffects, ShredsAndSpecklesComeFromTheirSide)
         SCOPED_TRACE(c.effect);
         for (int run = 0; run < 5; ++run) {
             const Frame f(c.effect, c.w, c.h, 4, 30);
-            for (const Pt &p : c.shown)
-                EXPECT_TRUE(f.isNew(p.x, p.y)) << p.x << "," << p.y;
-            for (const Pt &p : c.kept)
-                EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
+            for (const Pt &p : c.shown) EXPECT_TRUE(f.isNew(p.x, p.y)) << p.x << "," << p.y;
+            for (const Pt &p : c.kept) EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
         }
     }
 }
@@ -375,8 +377,7 @@ TEST(RegionEffects, WithoutGrainTheGridAndPitchEffectsDrawNothing)
     // 10 x 10 with Step 4: X = MulDiv(10, 4, 90) = 0. 12 x 12 at P 1: Wp = Hp = 0.
     for (int effect : {117, 127, 136, 137, 142}) {
         SCOPED_TRACE(effect);
-        for (int p : {1, 50, 99})
-            EXPECT_EQ(Frame(effect, 10, 10, 4, p).coverage(), 0.0) << p;
+        for (int p : {1, 50, 99}) EXPECT_EQ(Frame(effect, 10, 10, 4, p).coverage(), 0.0) << p;
     }
     for (int effect : {138, 139, 140, 141, 145, 146, 147, 148})
         EXPECT_EQ(Frame(effect, 12, 12, 4, 1).coverage(), 0.0) << effect;
@@ -410,8 +411,8 @@ TEST(PixelEffects, PivotsSwingInAboutTheirCorner)
     const int w = 200, h = 100;
     struct Case {
         int effect;
-        Pt pivot;   // corner of the screen the picture turns about
-        int sense;  // +1 counter-clockwise on the screen, -1 clockwise
+        Pt pivot;  // corner of the screen the picture turns about
+        int sense; // +1 counter-clockwise on the screen, -1 clockwise
         std::vector<Pt> shown, kept;
     };
     const std::vector<Case> cases = {
@@ -437,12 +438,10 @@ TEST(PixelEffects, PivotsSwingInAboutTheirCorner)
             for (int oy = -3; oy <= 3; ++oy)
                 for (int ox = -3; ox <= 3; ++ox) {
                     const int qx = int(std::lround(sx)) + ox, qy = int(std::lround(sy)) + oy;
-                    if (qx >= 0 && qy >= 0 && qx < w && qy < h && newPixel(qx, qy) == got)
-                        near = true;
+                    if (qx >= 0 && qy >= 0 && qx < w && qy < h && newPixel(qx, qy) == got) near = true;
                 }
             EXPECT_TRUE(near) << p.x << "," << p.y << " expected near " << sx << "," << sy;
         }
-        for (const Pt &p : c.kept)
-            EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
+        for (const Pt &p : c.kept) EXPECT_TRUE(f.isOld(p.x, p.y)) << p.x << "," << p.y;
     }
 }

@@ -59,7 +59,7 @@ TEST_F(Hosted, PicturesAreFittedToTheWindowProportionsKeptCentredOnBlack)
     wide.fill(Qt::red);
     const QImage fitted = f->fittedPicture(wide);
     ASSERT_EQ(fitted.size(), QSize(320, 240));
-    EXPECT_EQ(fitted.pixelColor(160, 119), QColor(Qt::red));  // 320 x 80 in the middle
+    EXPECT_EQ(fitted.pixelColor(160, 119), QColor(Qt::red)); // 320 x 80 in the middle
     EXPECT_EQ(fitted.pixelColor(0, 81), QColor(Qt::red));
     EXPECT_EQ(fitted.pixelColor(319, 158), QColor(Qt::red));
     EXPECT_EQ(fitted.pixelColor(160, 78), QColor(Qt::black));

@@ -12,7 +12,8 @@
 
 namespace {
 
-const QByteArray Runtime("\x7f" "ELF-runtime-bytes-of-some-length");
+const QByteArray Runtime("\x7f"
+                         "ELF-runtime-bytes-of-some-length");
 
 // Assembles a package by hand: runtime, the given pieces in file order, trailer.
 QByteArray assemble(const QList<QByteArray> &inFileOrder, const package::Trailer &t)
@@ -107,7 +108,8 @@ TEST_F(LoadPackageTest, NoUsableEffectIsReported)
 TEST_F(LoadPackageTest, MidiKindAndUnknownKinds)
 {
     const QByteArray p(10, 'p'), mid(40, 'M'), odd(30, '?');
-    ASSERT_TRUE(LoadPackage(write(assemble({mid, odd, p}, pictureTrailer({p}, {mid, odd}, {'0', '9'}, 3, {2}))), state, media));
+    ASSERT_TRUE(
+        LoadPackage(write(assemble({mid, odd, p}, pictureTrailer({p}, {mid, odd}, {'0', '9'}, 3, {2}))), state, media));
     EXPECT_EQ(extracted("fscreen0.mid"), mid);
     EXPECT_EQ(extractedNames(), (QStringList{"fpics0.jpg", "fscreen0.mid"})); // kind '9' skipped
     EXPECT_TRUE(media.calls.contains("music " + TempDir + "fscreen0.mid"));
@@ -216,7 +218,8 @@ TEST_F(LoadPackageTest, ExtractionNeverFollowsALink)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("keep me");
     }
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(TempDir + "fpics0.jpg").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(TempDir + "fpics0.jpg").constData()),
+              0);
     const QByteArray p(10, 'p');
     EXPECT_FALSE(LoadPackage(write(assemble({p}, pictureTrailer({p}, {}, {}, 3, {1}))), state, media));
     QFile f(outside);
@@ -263,7 +266,10 @@ TEST(TempPath, PrivateFolderIsCheckedAndCreated)
     // A relative one is ignored, as the XDG rules say.
     qputenv("XDG_RUNTIME_DIR", "relative/run");
     EXPECT_EQ(TempPath::path(), QStringLiteral("/tmp/nuvira-%1/").arg(::geteuid()));
-    if (saved.isEmpty()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", saved);
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST_F(LoadPackageTest, AStoppedLoadNamesItsCauseMusicThatCannotStartDoesNot)
@@ -310,7 +316,8 @@ TEST(TempPath, ARefusedSharedFolderGivesWayToAFreshOneOfOurOwn)
     QTemporaryDir work;
     // Someone else took our name first, with a link to a folder of theirs.
     const QString shared = work.filePath("nuvira-7/");
-    ASSERT_EQ(::symlink(QFile::encodeName(work.path()).constData(), QFile::encodeName(shared.chopped(1)).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(work.path()).constData(), QFile::encodeName(shared.chopped(1)).constData()),
+              0);
 
     ::testing::internal::CaptureStderr();
     const QString own = TempPath::privateFolderOrFallback(shared);

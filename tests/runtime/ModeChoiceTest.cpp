@@ -18,8 +18,8 @@ TEST(ModeChoice, SwitchesPickPreviewConfigureOrShow)
     const ModeCase cases[] = {
         {{"/p", "5678"}, RunMode::Preview, "5678"},
         {{"/p"}, RunMode::Preview, ""},
-        {{"/P", "5678"}, RunMode::Show, ""},   // only lower-case /p previews
-        {{"/p:1234"}, RunMode::Show, ""},      // the whole argument must be /p
+        {{"/P", "5678"}, RunMode::Show, ""}, // only lower-case /p previews
+        {{"/p:1234"}, RunMode::Show, ""},    // the whole argument must be /p
         {{"/c:1234"}, RunMode::Configure, ""},
         {{"/C"}, RunMode::Configure, ""},
         {{"/c"}, RunMode::Configure, ""},
@@ -27,8 +27,8 @@ TEST(ModeChoice, SwitchesPickPreviewConfigureOrShow)
         {{"xc", "1"}, RunMode::Configure, ""}, // only the second character counts
         {{"/a"}, RunMode::Show, ""},
         {{"/s"}, RunMode::Show, ""},
-        {{"c"}, RunMode::Show, ""},            // too short to have a second character
-        {{"/\u00c7"}, RunMode::Show, ""},      // only A to Z are folded
+        {{"c"}, RunMode::Show, ""},       // too short to have a second character
+        {{"/\u00c7"}, RunMode::Show, ""}, // only A to Z are folded
         {{""}, RunMode::Show, ""},
         {{}, RunMode::Show, ""},
     };
@@ -53,7 +53,7 @@ TEST(ModeChoice, ADaemonsWindowOnTheCommandLineOrInTheEnvironmentHostsTheShow)
         {{"--root"}, "0x1a00007", RunMode::Hosted, 0x1a00007, false, false}, // xscreensaver on a screen
         {{"-root"}, "27262983", RunMode::Hosted, 27262983, false, false},
         {{"--root", "--window-id", "0x2c00004"}, "", RunMode::Hosted, 0x2c00004, true, false}, // settings pane
-        {{"-window-id", "123"}, "0x99", RunMode::Hosted, 123, true, false}, // the command line wins
+        {{"-window-id", "123"}, "0x99", RunMode::Hosted, 123, true, false},                    // the command line wins
         {{"--window-id", "0XfF"}, "", RunMode::Hosted, 255, true, false},
         {{"--root"}, "", RunMode::Show, 0, false, false},
         {{}, "", RunMode::Show, 0, false, false},
@@ -126,11 +126,11 @@ TEST(PreviewWindow, FadeTextStandsThenFadesToTheNextLineAndWraps)
     const At cases[] = {
         {0, 0, 1.0},
         {2999, 0, 1.0},
-        {3150, 0, 0.5},  // first half of the fade: the old line fades out
-        {3300, 1, 0.0},  // halfway: nothing shows, the new line starts
+        {3150, 0, 0.5}, // first half of the fade: the old line fades out
+        {3300, 1, 0.0}, // halfway: nothing shows, the new line starts
         {3450, 1, 0.5},
-        {3600, 1, 1.0},  // the next period: the new line stands
-        {3 * 3600, 0, 1.0}, // after the last line the first comes back
+        {3600, 1, 1.0},                              // the next period: the new line stands
+        {3 * 3600, 0, 1.0},                          // after the last line the first comes back
         {2 * 3600 + 3500, 0, 2.0 * 500 / 600 - 1.0}, // fading from the last line to the first
     };
     for (const At &c : cases) {
@@ -161,9 +161,9 @@ TEST(QtPlatform, WaylandInAWaylandSessionX11OtherwiseAndAReasonWhenNeitherCanWor
         {"offscreen", "wayland-1", "wayland", ":0", true, "offscreen", {}},
         {{}, "wayland-1", "wayland", ":0", true, "wayland", {}},
         {{}, "wayland-1", {}, {}, true, "wayland", {}},
-        {{}, "wayland-1", "wayland", ":0", false, "xcb", {}},   // XWayland without qt6-wayland
+        {{}, "wayland-1", "wayland", ":0", false, "xcb", {}}, // XWayland without qt6-wayland
         {{}, {}, "x11", ":0", true, "xcb", {}},
-        {{}, {}, "wayland", ":0", true, "xcb", {}},             // no Wayland socket named: X11
+        {{}, {}, "wayland", ":0", true, "xcb", {}}, // no Wayland socket named: X11
         {{}, "wayland-1", "wayland", {}, false, {}, "qt6-wayland"},
         {{}, {}, "wayland", {}, true, {}, "qt6-wayland"},
         {{}, {}, {}, {}, true, {}, "no display"},
@@ -185,8 +185,9 @@ TEST(HostedShow, APreviewPaneIsNamedOnTheCommandLineOrSmallerThanAnyScreen)
         QSize size;
         bool pane;
     };
-    for (const Case &c : {Case{false, {1920, 1080}, false}, Case{false, {640, 480}, false}, Case{false, {600, 480}, false},
-                          Case{false, {512, 400}, false}, Case{false, {480, 300}, true}, Case{false, {511, 1000}, true},
-                          Case{false, {1000, 399}, true}, Case{true, {1920, 1080}, true}, Case{true, {725, 407}, true}})
+    for (const Case &c :
+         {Case{false, {1920, 1080}, false}, Case{false, {640, 480}, false}, Case{false, {600, 480}, false},
+          Case{false, {512, 400}, false}, Case{false, {480, 300}, true}, Case{false, {511, 1000}, true},
+          Case{false, {1000, 399}, true}, Case{true, {1920, 1080}, true}, Case{true, {725, 407}, true}})
         EXPECT_EQ(IsPreviewPane(c.named, c.size), c.pane) << c.named << " " << c.size.width() << "x" << c.size.height();
 }

@@ -35,8 +35,7 @@ TEST_F(Music, TracksAdvanceInOrderAndWrap)
         played << p->fileName().section('/', -1) + ":" + QString::number(f->MusicIndex);
     });
     QTRY_VERIFY_WITH_TIMEOUT(played.size() >= 4, 30000);
-    EXPECT_EQ(played.mid(0, 4), QStringList({"fscreen1.wav:1", "fscreen2.wav:2", "fscreen0.wav:0",
-                                             "fscreen1.wav:1"}));
+    EXPECT_EQ(played.mid(0, 4), QStringList({"fscreen1.wav:1", "fscreen2.wav:2", "fscreen0.wav:0", "fscreen1.wav:1"}));
     EXPECT_TRUE(env.messages.calls.empty());
 }
 
@@ -123,13 +122,10 @@ TEST_F(Flash, MovieSwitchesOnceItHasShownAllItsFrames)
         bool switches;
     };
     const Case cases[] = {
-        {15, 12.0, 0, false},    // 1.25 s long: not at the first tick
-        {8, 40.0, 0, false},     // 0.2 s long
-        {8, 40.0, 300, true},
-        {1, 20.0, 100, true},
-        {30, 60.0, 300, false},  // 0.5 s long
-        {30, 60.0, 600, true},
-        {1000, 1.0 / 256, 0, false},
+        {15, 12.0, 0, false}, // 1.25 s long: not at the first tick
+        {8, 40.0, 0, false},  // 0.2 s long
+        {8, 40.0, 300, true},  {1, 20.0, 100, true},        {30, 60.0, 300, false}, // 0.5 s long
+        {30, 60.0, 600, true}, {1000, 1.0 / 256, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.frames);
@@ -155,8 +151,7 @@ TEST_F(Flash, ShortMoviesTakeTurnsInPackageOrderEachShownWhole)
         f->SlidingTimerTimer();
         order << movie(*f);
     }
-    EXPECT_EQ(order, QStringList({"fscreen1.swf", "fscreen2.swf", "fscreen0.swf", "fscreen1.swf",
-                                  "fscreen2.swf"}));
+    EXPECT_EQ(order, QStringList({"fscreen1.swf", "fscreen2.swf", "fscreen0.swf", "fscreen1.swf", "fscreen2.swf"}));
     // A tick before the movie has shown its frames keeps it.
     f->SlidingTimerTimer();
     EXPECT_EQ(movie(*f), "fscreen2.swf");

@@ -76,8 +76,8 @@ TEST_F(QuitRules, FirstThreeMovesNeverCloseThenOnlyRightOrDownBeyondTwenty)
         bool closes;
     };
     const Case fourth[] = {
-        {{21, 0}, true},     {{0, 21}, true},     {{200, -200}, true}, {{-200, 200}, true},
-        {{20, 20}, false},   {{-100, 0}, false},  {{0, -100}, false},  {{-250, -150}, false},
+        {{21, 0}, true},   {{0, 21}, true},    {{200, -200}, true}, {{-200, 200}, true},
+        {{20, 20}, false}, {{-100, 0}, false}, {{0, -100}, false},  {{-250, -150}, false},
     };
     for (int mode : {1, 4}) {
         for (const Case &c : fourth) {
@@ -112,9 +112,9 @@ TEST_F(QuitRules, LeftAndRightClicksCloseUnderClickRulesMiddleNever)
         bool closes;
     };
     const Case cases[] = {
-        {2, Qt::LeftButton, true},    {2, Qt::RightButton, true},  {2, Qt::MiddleButton, false},
-        {4, Qt::LeftButton, true},    {4, Qt::RightButton, true},  {4, Qt::MiddleButton, false},
-        {1, Qt::LeftButton, false},   {3, Qt::RightButton, false}, {5, Qt::LeftButton, false},
+        {2, Qt::LeftButton, true},   {2, Qt::RightButton, true},  {2, Qt::MiddleButton, false},
+        {4, Qt::LeftButton, true},   {4, Qt::RightButton, true},  {4, Qt::MiddleButton, false},
+        {1, Qt::LeftButton, false},  {3, Qt::RightButton, false}, {5, Qt::LeftButton, false},
         {0, Qt::RightButton, false},
     };
     for (const Case &c : cases) {
@@ -157,8 +157,8 @@ TEST_F(QuitRules, RightPressNeverReachesTheControlsItsReleasePassesTheHook)
 
 TEST_F(QuitRules, EveryKeyClosesUnderKeyRulesOnlyTheCloseCommandOtherwise)
 {
-    const Qt::Key keys[] = {Qt::Key_A, Qt::Key_Escape, Qt::Key_Return, Qt::Key_F1,
-                            Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Space};
+    const Qt::Key keys[] = {Qt::Key_A,     Qt::Key_Escape,  Qt::Key_Return, Qt::Key_F1,
+                            Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,    Qt::Key_Space};
     for (int mode : {3, 4, 1, 2, 5, 0}) {
         for (Qt::Key k : keys) {
             auto f = open(mode);
@@ -248,7 +248,8 @@ TEST(ShowWindow, ComponentsAndStateAfterCreation)
     EXPECT_TRUE(f.SlidingTimer->isActive());
     EXPECT_TRUE(f.mpBack->notify());
     // A folder of this copy's own inside the private folder.
-    EXPECT_TRUE(TempDir.startsWith(env.tempDir() + "copy-" + QString::number(QCoreApplication::applicationPid()) + "-"));
+    EXPECT_TRUE(
+        TempDir.startsWith(env.tempDir() + "copy-" + QString::number(QCoreApplication::applicationPid()) + "-"));
     EXPECT_TRUE(TempDir.endsWith('/'));
     EXPECT_EQ(f.SaverKind, "picture");
     EXPECT_EQ(f.NextItem, 0);

@@ -30,8 +30,7 @@ QByteArray Swf(int frames, double frameRate, QColor background, QSize stage)
 }
 
 namespace {
-QString writePackage(const QString &path, const QList<QByteArray> &piecesInFileOrder,
-                     const package::Trailer &t)
+QString writePackage(const QString &path, const QList<QByteArray> &piecesInFileOrder, const package::Trailer &t)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
@@ -43,8 +42,8 @@ QString writePackage(const QString &path, const QList<QByteArray> &piecesInFileO
 }
 } // namespace
 
-QString PicturePackage(const QString &dir, const QList<QByteArray> &pictures,
-                       const PictureOptions &o, const QString &name)
+QString PicturePackage(const QString &dir, const QList<QByteArray> &pictures, const PictureOptions &o,
+                       const QString &name)
 {
     package::Trailer t;
     t.saverType = package::PictureSaver;
@@ -66,8 +65,7 @@ QString PicturePackage(const QString &dir, const QList<QByteArray> &pictures,
     return writePackage(dir + "/" + name, pieces, t);
 }
 
-QString FlashPackage(const QString &dir, const QList<QByteArray> &movies, int quitMode,
-                     const QString &name)
+QString FlashPackage(const QString &dir, const QList<QByteArray> &movies, int quitMode, const QString &name)
 {
     package::Trailer t;
     t.saverType = package::FlashSaver;

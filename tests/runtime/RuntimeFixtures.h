@@ -36,8 +36,8 @@ struct PictureOptions {
 };
 
 // Writes filler + music + pictures + trailer to dir/name and returns its path.
-QString PicturePackage(const QString &dir, const QList<QByteArray> &pictures,
-                       const PictureOptions &options, const QString &name = "saver.scr");
+QString PicturePackage(const QString &dir, const QList<QByteArray> &pictures, const PictureOptions &options,
+                       const QString &name = "saver.scr");
 QString FlashPackage(const QString &dir, const QList<QByteArray> &movies, int quitMode,
                      const QString &name = "flash.scr");
 

@@ -56,8 +56,7 @@ TEST_F(Slideshow, FirstPictureAtFirstTickThenAfterSlideDelayIdleTicks)
         int first; // ticks until the first transition (the counter starts at 100)
         int next;  // idle ticks between the end of one transition and the next
     };
-    const Case cases[] = {{5, 1, 5}, {1, 1, 1}, {101, 1, 101}, {102, 2, 102},
-                          {150, 50, 150}, {0, 1, 1}, {-7, 1, 1}};
+    const Case cases[] = {{5, 1, 5}, {1, 1, 1}, {101, 1, 101}, {102, 2, 102}, {150, 50, 150}, {0, 1, 1}, {-7, 1, 1}};
     for (const Case &c : cases) {
         auto f = open(c.slideDelay);
         EXPECT_EQ(f->IdleTicks, 100);
@@ -187,8 +186,7 @@ TEST_F(Slideshow, APackageThatCannotBeLoadedIsReportedThenEndsTheProgram)
     const Case cases[] = {
         {"absurd counts", QByteArray(700, '\x0e'), "cortado o dañado"},
         {"cut off before its trailer", good.left(good.size() - 300), "cortado o dañado"},
-        {"no pictures at all", bytesOf(PicturePackage(env.dir(), {}, noPictures, "empty.scr")),
-         "ninguna imagen"},
+        {"no pictures at all", bytesOf(PicturePackage(env.dir(), {}, noPictures, "empty.scr")), "ninguna imagen"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
