@@ -53,16 +53,21 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
     // Each page, then the button to the next one at its bottom right.
     const struct {
         const char *caption;
-        void (TSaverForm::*build)(QWidget *);
+        void (*build)(TSaverForm &, QWidget *);
         const char *nextHint;
         void (TSaverForm::*next)();
     } pages[PageCount] = {
-        {"Tipo", &TSaverForm::buildTypePage, "Ir a añadir Archivos...", &TSaverForm::SelectFiles1_oldClick},
-        {"Archivos", &TSaverForm::buildFilesPage, "Ir a añadir Música...", &TSaverForm::Souns1_oldClick},
-        {"Sonidos", &TSaverForm::buildSoundsPage, "Ir a Opciones del ScreenSaver...", &TSaverForm::Options1_oldClick},
-        {"Opciones", &TSaverForm::buildOptionsPage, "Ir a los Efectos...", &TSaverForm::Effects1_oldClick},
-        {"Efectos", &TSaverForm::buildEffectsPage, "Ir a Construir el ScreenSaver...", &TSaverForm::Build1_oldClick},
-        {"Crear ScreenSaver", &TSaverForm::buildBuildPage, nullptr, nullptr},
+        {"Tipo", [](TSaverForm &f, QWidget *tab) { f.buildTypePage(tab); }, "Ir a añadir Archivos...",
+         &TSaverForm::SelectFiles1_oldClick},
+        {"Archivos", [](TSaverForm &f, QWidget *tab) { f.buildFilesPage(tab); }, "Ir a añadir Música...",
+         &TSaverForm::Souns1_oldClick},
+        {"Sonidos", [](TSaverForm &f, QWidget *tab) { f.buildSoundsPage(tab); }, "Ir a Opciones del ScreenSaver...",
+         &TSaverForm::Options1_oldClick},
+        {"Opciones", [](TSaverForm &f, QWidget *tab) { f.buildOptionsPage(tab); }, "Ir a los Efectos...",
+         &TSaverForm::Effects1_oldClick},
+        {"Efectos", [](TSaverForm &f, QWidget *tab) { f.buildEffectsPage(tab); }, "Ir a Construir el ScreenSaver...",
+         &TSaverForm::Build1_oldClick},
+        {"Crear ScreenSaver", [](TSaverForm &f, QWidget *tab) { f.buildBuildPage(tab); }, nullptr, nullptr},
     };
     QWidget *tabs[PageCount];
     for (int i = 0; i < PageCount; ++i) {
@@ -70,7 +75,7 @@ TSaverForm::TSaverForm(QWidget *parent) : QMainWindow(parent)
         scPageWiz->addTab(tabs[i], QString::fromUtf8(pages[i].caption));
     }
     for (int i = 0; i < PageCount; ++i) {
-        (this->*pages[i].build)(tabs[i]);
+        pages[i].build(*this, tabs[i]);
         if (pages[i].next)
             onSignal(addNextButton(tabs[i], i, QString::fromUtf8(pages[i].nextHint)), &QToolButton::clicked,
                      pages[i].next);
