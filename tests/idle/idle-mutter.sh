@@ -43,6 +43,8 @@ check_started "$SESSION_PID"
 for _ in $(seq 50); do grep -q ready "$WORK/session.log" && break; sleep 0.1; done
 "$COMPOSITOR" "${COMPOSITOR_ARGS[@]}" >"$WORK/mutter.log" 2>&1 &
 MUTTER_PID=$!
+# How the compositor and the bus end is not ours to check (gnome-shell at times crashes on
+# its way out); the watcher's and the savers' statuses are checked above.
 e2e_more_cleanup() {
   kill "$MUTTER_PID" 2>/dev/null; wait "$MUTTER_PID" 2>/dev/null
   kill "$BUS_PID" 2>/dev/null; wait "$BUS_PID" 2>/dev/null

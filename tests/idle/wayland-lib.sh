@@ -123,7 +123,9 @@ wl_shows_within() {
   done
 }
 
-# The compositor goes at the end, with the user's home.
+# The compositor goes at the end, with the user's home. How a compositor or its bus ends is
+# not ours to check (KWin ends with 15 on SIGTERM); the watcher's and the savers' statuses are
+# checked by each test.
 wayland_cleanup() {
   local pid
   for pid in "${SWAY_PID:-}" "${KWIN_PID:-}" "${KWIN_BUS_PID:-}"; do
