@@ -58,12 +58,8 @@ done
 # XSCREENSAVER_WINDOW, "pane" through --window-id); the movie plays at X,Y inside it,
 # then the window's program is ended, which destroys the window.
 hosted() {
-  "$HOST" "$2" >"$WORK/host.out" 2>/dev/null &
-  local host_pid=$! win
-  PIDS+=("$host_pid")
-  for _ in $(seq 50); do [ -s "$WORK/host.out" ] && break; sleep 0.1; done
-  [ -s "$WORK/host.out" ] || fail "$1: the host window did not start"
-  printf -v win '0x%x' "$(head -1 "$WORK/host.out")"
+  start_host "$2"
+  local host_pid=$HOST_PID win=$HOST_WIN
   if [ "$1" = daemon ]; then
     XSCREENSAVER_WINDOW="$win" start_saver "$WORK/tecla.scr" --root
   else

@@ -23,18 +23,8 @@ swf "$WORK/m.swf" 600 12 200 40 160
 "$BUILD" --flash --quit 3 -o "$WORK/movie.scr" "$WORK/m.swf" >/dev/null
 forget_flash_component # the movie shows its stage colour
 
-# start_host GEOMETRY VAR: starts a host window, sets VAR to its id and HOST_PID.
-start_host() {
-  local out="$WORK/host.$RANDOM"
-  "$HOST" "$1" >"$out" 2>/dev/null &
-  HOST_PID=$!
-  PIDS+=("$HOST_PID")
-  for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-  printf -v "$2" '0x%x' "$(head -1 "$out")"
-  [ -n "${!2}" ] || fail "the host window did not start"
-}
-
-start_host 640x480+100+100 screen_win
+start_host 640x480+100+100
+screen_win=$HOST_WIN
 SCREEN_HOST=$HOST_PID
 XSCREENSAVER_WINDOW=$screen_win start_saver "$WORK/red.scr" --root
 RED_PID=$SAVER_PID
@@ -61,7 +51,8 @@ xdotool windowsize "$screen_win" 800 600
 shows_within 6 850 650 "208,32,32" || fail "the saver did not follow its window to 800 x 600 (got $SEEN)"
 pass "it follows the window's size"
 
-start_host 320x240+900+100 pane_win
+start_host 320x240+900+100
+pane_win=$HOST_WIN
 PANE_HOST=$HOST_PID
 start_saver "$WORK/framed.scr" --root --window-id "$pane_win"
 PANE_PID=$SAVER_PID
@@ -90,7 +81,8 @@ ends_within 3 || fail "the pane's copy did not end with its window"
 [ -z "$(copy_folders)" ] || fail "extraction folders left behind: $(copy_folders)"
 pass "a copy ends with its host window and removes its files"
 
-start_host 400x300+100+650 movie_win
+start_host 400x300+100+650
+movie_win=$HOST_WIN
 MOVIE_HOST=$HOST_PID
 XSCREENSAVER_WINDOW=$movie_win start_saver "$WORK/movie.scr" --root
 shows_within 8 300 800 "200,40,160" || fail "the movie does not play inside the daemon's window (got $SEEN)"

@@ -203,6 +203,27 @@ start_saver() {
 
 running() { kill -0 "$SAVER_PID" 2>/dev/null; }
 
+# start_host [GEOMETRY]: a stand-in daemon window or preview pane from $HOST; sets
+# HOST_PID, HOST_ID (its X11 window id in decimal) and HOST_WIN (the same in 0x hex).
+# Each host writes a file of its own: the shell empties the file only in the child,
+# after the fork, so a shared one could still show the previous host's id.
+HOSTS_STARTED=0
+start_host() {
+  HOSTS_STARTED=$((HOSTS_STARTED + 1))
+  local out="$WORK/host-$HOSTS_STARTED.out"
+  "$HOST" "$@" >"$out" 2>/dev/null &
+  HOST_PID=$!
+  PIDS+=("$HOST_PID")
+  HOST_ID=""
+  for _ in $(seq 50); do
+    HOST_ID=$(head -1 "$out" 2>/dev/null)
+    [[ "$HOST_ID" =~ ^[0-9]+$ ]] && break
+    sleep 0.1
+  done
+  [[ "$HOST_ID" =~ ^[0-9]+$ ]] || fail "the host window did not start"
+  printf -v HOST_WIN '0x%x' "$HOST_ID"
+}
+
 # copy_folders [PID]: the extraction folders of running copies (of one process), one per line.
 copy_folders() {
   local pid="${1:-}"

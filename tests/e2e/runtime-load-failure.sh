@@ -28,11 +28,8 @@ done
 [ "$(file_size "$WORK/big.scr")" -gt $(( 3 * 1024 * 1024 )) ] || fail "the big saver is too small to fill 2 MB"
 
 # A host window, for the copies that play inside a daemon's window.
-"$HOST" 640x480+100+100 >"$WORK/host.out" 2>/dev/null &
-PIDS+=("$!")
-for _ in $(seq 50); do [ -s "$WORK/host.out" ] && break; sleep 0.1; done
-[ -s "$WORK/host.out" ] || fail "the host window did not start"
-host_win=$(printf '0x%x' "$(head -1 "$WORK/host.out")")
+start_host 640x480+100+100
+host_win=$HOST_WIN
 
 # full_screen WHAT SAVER: the message box, Return, status 1, no show window, no files.
 full_screen() {

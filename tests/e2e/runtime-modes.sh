@@ -23,12 +23,8 @@ for sw in /c:1234 /C -c; do
 done
 pass "configure message for /c:1234, /C and -c"
 
-"$HOST" >"$WORK/host.out" 2>/dev/null &
-HOST_PID=$!
-PIDS+=("$HOST_PID")
-for _ in $(seq 50); do [ -s "$WORK/host.out" ] && break; sleep 0.1; done
-id=$(head -1 "$WORK/host.out")
-[ -n "$id" ] || fail "the preview host did not start"
+start_host
+id=$HOST_ID
 sleep 0.5
 c=$(pixel 260 220)
 near "$c" "51,102,153" || fail "the host window is not there (got $c)"

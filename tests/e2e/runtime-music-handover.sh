@@ -16,12 +16,8 @@ sox -n -r 22050 -c 1 "$WORK/tune.wav" synth 60 sine 440 2>/dev/null
 
 # start_copy GEOMETRY: a host window and a copy playing in it; sets COPY_PID.
 start_copy() {
-  local out="$WORK/host.$RANDOM"
-  "$HOST" "$1" >"$out" 2>/dev/null &
-  PIDS+=("$!")
-  for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-  [ -s "$out" ] || fail "the host window did not start"
-  XSCREENSAVER_WINDOW=$(printf '0x%x' "$(head -1 "$out")") start_saver "$WORK/music.scr" --root
+  start_host "$1"
+  XSCREENSAVER_WINDOW=$HOST_WIN start_saver "$WORK/music.scr" --root
   COPY_PID=$SAVER_PID
 }
 

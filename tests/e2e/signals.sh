@@ -72,11 +72,8 @@ fi
 start_saver "$RUNTIME" /c
 up_then TERM "the configure message"
 
-"$HOST" >"$WORK/host.out" 2>/dev/null &
-PIDS+=("$!")
-for _ in $(seq 50); do [ -s "$WORK/host.out" ] && break; sleep 0.1; done
-[ -s "$WORK/host.out" ] || fail "the preview host did not start"
-start_saver "$RUNTIME" /p "$(head -1 "$WORK/host.out")"
+start_host
+start_saver "$RUNTIME" /p "$HOST_ID"
 sleep 2
 running || fail "the preview ended by itself: $(cat "$WORK/saver.err")"
 kill -s TERM "$SAVER_PID"
