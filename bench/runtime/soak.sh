@@ -4,7 +4,10 @@
 #
 # Restarts: the saver is started, left to play for a random 0.3 to 3 s, and ended in turn
 # by SIGTERM, SIGINT, SIGHUP, a key and a click. Each end must come with status 0 within
-# 25 s, leave no process of its tree behind and no extraction folder.
+# 25 s, leave no process of its tree behind and no extraction folder. A signal that
+# reaches the process while it is still being loaded, before it catches any (its
+# /proc status says so at the moment of sending), kills it the default way: those are
+# counted apart.
 # Long run: the saver plays for MINUTES; the PSS, threads and open files of all its
 # processes are sampled every 30 s, and the least-squares slope after the first minute is
 # printed in MiB per hour. It must still end with status 0 on SIGTERM.
@@ -60,10 +63,19 @@ end_saver() {
   local tree status=0 p
   WHY=""
   tree=$(process_tree "$PID")
+  CAUGHT=1
   case "$1" in
     key) xdotool key Shift_L ;;
     click) xdotool click 1 ;;
-    *) kill -s "$1" "$PID" ;;
+    *)
+      # Whether the program catches the signal yet: one sent while the process is still
+      # being loaded, before its first line runs, ends it the default way.
+      local mask number
+      mask=$(awk '$1 == "SigCgt:" { print $2 }' /proc/"$PID"/status 2>/dev/null || echo 0)
+      number=$(kill -l "$1")
+      CAUGHT=$(((0x${mask:-0} >> (number - 1)) & 1))
+      kill -s "$1" "$PID"
+      ;;
   esac
   for _ in $(seq 250); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$PID" 2>/dev/null; then
@@ -75,7 +87,11 @@ end_saver() {
   fi
   wait "$PID" || status=$?
   PID=""
-  [ "$status" -eq 0 ] || WHY="status $status after $1: $(tail -2 "$WORK/err" | tr '\n' ' ')"
+  if [ "$status" -ne 0 ] && [ "$CAUGHT" -eq 0 ] && [ "$status" -eq $((128 + $(kill -l "$1"))) ]; then
+    EARLY=$((EARLY + 1)) # killed before it could catch anything: counted apart
+  elif [ "$status" -ne 0 ]; then
+    WHY="status $status after $1: $(tail -2 "$WORK/err" | tr '\n' ' ')"
+  fi
   for p in $tree; do
     kill -0 "$p" 2>/dev/null && WHY+=" process $p ($(cat /proc/"$p"/comm 2>/dev/null)) outlived $1;"
   done
@@ -86,7 +102,7 @@ end_saver() {
 echo "# $KIND saver; load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 ways=(TERM INT HUP key click)
 declare -A ended failed
-failures=0
+failures=0 EARLY=0
 started=$(date +%s)
 for i in $(seq "$RESTARTS"); do
   how=${ways[$((i % ${#ways[@]}))]}
@@ -112,7 +128,7 @@ done
 if [ "$RESTARTS" -gt 0 ]; then
   for how in "${ways[@]}"; do printf '%s: %d ended, %d badly; ' "$how" "${ended[$how]:-0}" "${failed[$how]:-0}"; done
   echo
-  echo "restarts: $RESTARTS in $(($(date +%s) - started)) s, $failures failed; load now: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "restarts: $RESTARTS in $(($(date +%s) - started)) s, $failures failed; $EARLY signals came before the program had started (status 128+n, not counted as failures); load now: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
 [ "$MINUTES" -gt 0 ] || exit $((failures > 0))
