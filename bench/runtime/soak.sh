@@ -64,6 +64,14 @@ end_saver() {
   WHY=""
   tree=$(process_tree "$PID")
   CAUGHT=1
+  # A key or click reaches the saver only once its window shows: it waits for that.
+  case "$1" in key | click)
+    for _ in $(seq 100); do
+      [ -n "$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null)" ] && break
+      sleep 0.1
+    done
+    ;;
+  esac
   case "$1" in
     key) xdotool key Shift_L ;;
     click) xdotool click 1 ;;
