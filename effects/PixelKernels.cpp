@@ -27,6 +27,28 @@ void gatherPlain(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
     for (; i < n; ++i) d[i] = s[m[i]];
 }
 
+void gatherBackwardPlain(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
+{
+    std::size_t i = n;
+    for (; i >= 4; i -= 4) {
+        const uint32_t a = s[m[i - 1]], b = s[m[i - 2]], c = s[m[i - 3]], e = s[m[i - 4]];
+        d[i - 1] = a;
+        d[i - 2] = b;
+        d[i - 3] = c;
+        d[i - 4] = e;
+    }
+    while (i-- > 0) d[i] = s[m[i]];
+}
+
+void affinePlain(uint32_t *d, const uint32_t *s, std::ptrdiff_t stride, std::size_t n, int32_t x, int32_t y, int32_t dx,
+                 int32_t dy)
+{
+    // Stepped in unsigned arithmetic: the step past the last pixel may leave the int range.
+    uint32_t ux = uint32_t(x), uy = uint32_t(y);
+    for (std::size_t i = 0; i < n; ++i, ux += uint32_t(dx), uy += uint32_t(dy))
+        d[i] = s[std::ptrdiff_t(int32_t(uy) >> 16) * stride + (int32_t(ux) >> 16)];
+}
+
 constexpr uint32_t KeepMask = 0xFF000000u;
 
 void blendTail(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t from, std::size_t n, unsigned p)
@@ -100,6 +122,41 @@ __attribute__((target("avx2"))) void gatherAvx2(uint32_t *d, const uint32_t *s, 
     for (; i < n; ++i) d[i] = s[m[i]];
 }
 
+__attribute__((target("avx2"))) void gatherBackwardAvx2(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
+{
+    // Each block of eight is read whole before it is written, and the blocks go from the
+    // last to the first: no pixel is read after it was overwritten.
+    std::size_t i = n;
+    for (; i >= 8; i -= 8) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + i - 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i - 8),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int *>(s), idx, 4));
+    }
+    gatherBackwardPlain(d, s, m, i);
+}
+
+__attribute__((target("avx2"))) void affineAvx2(uint32_t *d, const uint32_t *s, std::ptrdiff_t stride, std::size_t n,
+                                                int32_t x, int32_t y, int32_t dx, int32_t dy)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dx)));
+    __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dy)));
+    const __m256i stepX = _mm256_set1_epi32(int32_t(uint32_t(dx) * 8u));
+    const __m256i stepY = _mm256_set1_epi32(int32_t(uint32_t(dy) * 8u));
+    const __m256i vstride = _mm256_set1_epi32(int32_t(stride));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vy, 16), vstride), _mm256_srai_epi32(vx, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int *>(s), idx, 4));
+        vx = _mm256_add_epi32(vx, stepX);
+        vy = _mm256_add_epi32(vy, stepY);
+    }
+    affinePlain(d + i, s, stride, n - i, int32_t(uint32_t(x) + uint32_t(dx) * uint32_t(i)),
+                int32_t(uint32_t(y) + uint32_t(dy) * uint32_t(i)), dx, dy);
+}
+
 __attribute__((target("avx2"))) void blendAvx2(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n,
                                                unsigned p)
 {
@@ -143,6 +200,8 @@ __attribute__((target("avx2"))) void selectAvx2(uint32_t *d, const uint32_t *s, 
 // The versions this processor runs, settled once.
 struct Kernels {
     decltype(&gatherPlain) gather = gatherPlain;
+    decltype(&gatherBackwardPlain) gatherBackward = gatherBackwardPlain;
+    decltype(&affinePlain) affine = affinePlain;
     decltype(&blendPlain) blend = blendPlain;
     decltype(&selectPlain) select = selectPlain;
     Kernels()
@@ -150,6 +209,8 @@ struct Kernels {
 #ifdef NUVIRA_X86
         if (__builtin_cpu_supports("avx2")) {
             gather = gatherAvx2;
+            gatherBackward = gatherBackwardAvx2;
+            affine = affineAvx2;
             blend = blendAvx2;
             select = selectAvx2;
         }
@@ -166,6 +227,17 @@ const Kernels &kernels()
 } // namespace
 
 void gather(uint32_t *d, const uint32_t *s, const int *m, std::size_t n) { kernels().gather(d, s, m, n); }
+
+void gatherBackward(uint32_t *d, const uint32_t *s, const int *m, std::size_t n)
+{
+    kernels().gatherBackward(d, s, m, n);
+}
+
+void affine(uint32_t *d, const uint32_t *s, std::ptrdiff_t stride, std::size_t n, int32_t x, int32_t y, int32_t dx,
+            int32_t dy)
+{
+    kernels().affine(d, s, stride, n, x, y, dx, dy);
+}
 
 void blend(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n, unsigned p)
 {
