@@ -93,15 +93,44 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
 using pixel::gather;
 using pixel::gatherBackward;
 
-// Writes one destination row from one source row through the column map.
-inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols)
+// The lengths of the runs of equal source indices of a magnifying column map, when they
+// are long enough (eight pixels on average) that filling each run beats a gather of every
+// pixel; nothing otherwise.
+std::vector<int> repeatRuns(const AxisMap &cols)
+{
+    std::vector<int> runs;
+    const std::vector<int> &m = cols.map;
+    const size_t sources = size_t(std::abs(m.back() - m.front())) + 1;
+    if (cols.identity || m.size() < 8 * sources) return runs;
+    runs.reserve(sources);
+    size_t start = 0;
+    for (size_t k = 1; k <= m.size(); ++k)
+        if (k == m.size() || m[k] != m[start]) {
+            runs.push_back(int(k - start));
+            start = k;
+        }
+    return runs;
+}
+
+// Writes one destination row from one source row through the column map (or its runs).
+inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols, const std::vector<int> &runs)
 {
     const size_t n = cols.map.size();
     if (cols.identity) {
         std::memcpy(dst + cols.first, src + cols.map[0], n * 4);
         return;
     }
-    gather(dst + cols.first, src, cols.map.data(), n);
+    if (runs.empty()) {
+        gather(dst + cols.first, src, cols.map.data(), n);
+        return;
+    }
+    uint32_t *d = dst + cols.first;
+    const int *m = cols.map.data();
+    for (const int len : runs) {
+        std::fill_n(d, len, src[*m]);
+        d += len;
+        m += len;
+    }
 }
 
 // General stretch copy between two distinct images; extents may be negative (mirror).
@@ -117,6 +146,7 @@ void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QIma
     const uchar *sbase = Src.constBits();
     const qsizetype sbpl = Src.bytesPerLine();
     const size_t rowBytes = cols.map.size() * 4;
+    const std::vector<int> runs = repeatRuns(cols);
     int lastSrc = -1;
     uint32_t *lastDst = nullptr;
     for (size_t i = 0; i < rows.map.size(); ++i) {
@@ -126,7 +156,7 @@ void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QIma
             // Magnified rows repeat: the row just written is the same.
             std::memcpy(drow + cols.first, lastDst + cols.first, rowBytes);
         } else {
-            gatherRow(drow, reinterpret_cast<const uint32_t *>(sbase + sr * sbpl), cols);
+            gatherRow(drow, reinterpret_cast<const uint32_t *>(sbase + sr * sbpl), cols, runs);
         }
         lastSrc = sr;
         lastDst = drow;
