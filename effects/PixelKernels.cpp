@@ -160,28 +160,46 @@ __attribute__((target("avx2"))) void affineAvx2(uint32_t *d, const uint32_t *s, 
 __attribute__((target("avx2"))) void blendAvx2(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n,
                                                unsigned p)
 {
-    // The SSE2 version's lanes, eight pixels at a time (unpack and pack work within each
-    // 128-bit half, so the pixels keep their order).
-    const __m256i vq = _mm256_set1_epi16(short(100u - p));
-    const __m256i vp = _mm256_set1_epi16(short(p));
+    // Eight pixels at a time: the bytes of o and s interleaved, each pair multiplied by
+    // (q, p) and summed into one 16-bit lane (at most 25500, so no saturation), then divided
+    // by 100 as in the SSE2 version. Unpack and pack work within each 128-bit half, so the
+    // pixels keep their order.
+    const __m256i weights = _mm256_set1_epi16(short((100u - p) | (p << 8)));
     const __m256i magic = _mm256_set1_epi16(short(0x51EC));
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i keep = _mm256_set1_epi32(int(KeepMask));
     std::size_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(o + x));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + x));
-        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), vq),
-                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), vp));
-        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), vq),
-                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), vp));
+        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights);
+        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights);
         lo = _mm256_srli_epi16(_mm256_mulhi_epu16(lo, magic), 5);
         hi = _mm256_srli_epi16(_mm256_mulhi_epu16(hi, magic), 5);
-        const __m256i mixed = _mm256_packus_epi16(lo, hi);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x),
-                            _mm256_or_si256(_mm256_andnot_si256(keep, mixed), _mm256_and_si256(keep, a)));
+                            _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), a, keep));
     }
     blendPlain(d + x, o + x, s + x, n - x, p);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendAvx512(uint32_t *d, const uint32_t *o, const uint32_t *s,
+                                                             std::size_t n, unsigned p)
+{
+    // The AVX2 version, sixteen pixels at a time; the fourth byte of each pixel (every
+    // fourth bit of the byte mask) is taken from o.
+    const __m512i weights = _mm512_set1_epi16(short((100u - p) | (p << 8)));
+    const __m512i magic = _mm512_set1_epi16(short(0x51EC));
+    constexpr __mmask64 keep = 0x8888888888888888ull;
+    std::size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i a = _mm512_loadu_si512(o + x);
+        const __m512i b = _mm512_loadu_si512(s + x);
+        __m512i lo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weights);
+        __m512i hi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weights);
+        lo = _mm512_srli_epi16(_mm512_mulhi_epu16(lo, magic), 5);
+        hi = _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 5);
+        _mm512_storeu_si512(d + x, _mm512_mask_blend_epi8(keep, _mm512_packus_epi16(lo, hi), a));
+    }
+    blendAvx2(d + x, o + x, s + x, n - x, p);
 }
 
 __attribute__((target("avx2"))) void selectAvx2(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n)
@@ -214,6 +232,7 @@ struct Kernels {
             blend = blendAvx2;
             select = selectAvx2;
         }
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) blend = blendAvx512;
 #endif
     }
 };
