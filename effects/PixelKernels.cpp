@@ -1,5 +1,7 @@
 #include "effects/PixelKernels.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -91,6 +93,12 @@ void blendPlain(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n
     }
 #endif
     blendTail(d, o, s, x, n, p);
+}
+
+void copySpansPlain(uint32_t *d, const uint32_t *s, const RegionSpan *spans, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(d + spans[i].left, s + spans[i].left, std::size_t(spans[i].right - spans[i].left) * 4);
 }
 
 void selectPlain(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n)
@@ -202,6 +210,41 @@ __attribute__((target("avx512f,avx512bw"))) void blendAvx512(uint32_t *d, const 
     blendAvx2(d + x, o + x, s + x, n - x, p);
 }
 
+__attribute__((target("avx2"))) void copySpansAvx2(uint32_t *d, const uint32_t *s, const RegionSpan *spans,
+                                                   std::size_t n)
+{
+    // Spans up to a few hundred pixels are copied eight pixels at a time, the last block
+    // overlapping the one before it; under eight pixels with two overlapping moves of four,
+    // two or one. Longer spans go to memcpy.
+    constexpr int Long = 256;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = spans[i].left, len = spans[i].right - x;
+        uint32_t *dp = d + x;
+        const uint32_t *sp = s + x;
+        if (len >= Long) {
+            std::memcpy(dp, sp, std::size_t(len) * 4);
+        } else if (len >= 8) {
+            for (int k = 0; k + 8 < len; k += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(dp + k),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sp + k)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dp + len - 8),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sp + len - 8)));
+        } else if (len >= 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sp));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sp + len - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dp), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + len - 4), b);
+        } else if (len >= 2) {
+            const uint64_t a = uint64_t(sp[0]) | uint64_t(sp[1]) << 32;
+            const uint32_t b = sp[len - 1];
+            std::memcpy(dp, &a, 8);
+            dp[len - 1] = b;
+        } else if (len == 1) {
+            dp[0] = sp[0];
+        }
+    }
+}
+
 __attribute__((target("avx2"))) void selectAvx2(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n)
 {
     std::size_t x = 0;
@@ -222,6 +265,7 @@ struct Kernels {
     decltype(&affinePlain) affine = affinePlain;
     decltype(&blendPlain) blend = blendPlain;
     decltype(&selectPlain) select = selectPlain;
+    decltype(&copySpansPlain) copySpans = copySpansPlain;
     Kernels()
     {
 #ifdef NUVIRA_X86
@@ -231,6 +275,7 @@ struct Kernels {
             affine = affineAvx2;
             blend = blendAvx2;
             select = selectAvx2;
+            copySpans = copySpansAvx2;
         }
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) blend = blendAvx512;
 #endif
@@ -264,5 +309,10 @@ void blend(uint32_t *d, const uint32_t *o, const uint32_t *s, std::size_t n, uns
 }
 
 void select(uint32_t *d, const uint32_t *s, const uint32_t *m, std::size_t n) { kernels().select(d, s, m, n); }
+
+void copySpans(uint32_t *d, const uint32_t *s, const RegionSpan *spans, std::size_t n)
+{
+    kernels().copySpans(d, s, spans, n);
+}
 
 } // namespace pixel
