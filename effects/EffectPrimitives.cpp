@@ -91,31 +91,46 @@ AxisMap mapAxis(int origin, int extent, int s0, int sn, int limit, int srcLimit)
 }
 
 using pixel::gather;
+using pixel::gatherBackward;
 
-// The same from the last element to the first, for copies within one row whose sources
-// lie at or left of their destinations.
-inline void gatherBackward(uint32_t *d, const uint32_t *s, const int *m, size_t n)
+// The lengths of the runs of equal source indices of a magnifying column map, when they
+// are long enough (eight pixels on average) that filling each run beats a gather of every
+// pixel; nothing otherwise.
+std::vector<int> repeatRuns(const AxisMap &cols)
 {
-    size_t i = n;
-    for (; i >= 4; i -= 4) {
-        const uint32_t a = s[m[i - 1]], b = s[m[i - 2]], c = s[m[i - 3]], e = s[m[i - 4]];
-        d[i - 1] = a;
-        d[i - 2] = b;
-        d[i - 3] = c;
-        d[i - 4] = e;
-    }
-    while (i-- > 0) d[i] = s[m[i]];
+    std::vector<int> runs;
+    const std::vector<int> &m = cols.map;
+    const size_t sources = size_t(std::abs(m.back() - m.front())) + 1;
+    if (cols.identity || m.size() < 8 * sources) return runs;
+    runs.reserve(sources);
+    size_t start = 0;
+    for (size_t k = 1; k <= m.size(); ++k)
+        if (k == m.size() || m[k] != m[start]) {
+            runs.push_back(int(k - start));
+            start = k;
+        }
+    return runs;
 }
 
-// Writes one destination row from one source row through the column map.
-inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols)
+// Writes one destination row from one source row through the column map (or its runs).
+inline void gatherRow(uint32_t *dst, const uint32_t *src, const AxisMap &cols, const std::vector<int> &runs)
 {
     const size_t n = cols.map.size();
     if (cols.identity) {
         std::memcpy(dst + cols.first, src + cols.map[0], n * 4);
         return;
     }
-    gather(dst + cols.first, src, cols.map.data(), n);
+    if (runs.empty()) {
+        gather(dst + cols.first, src, cols.map.data(), n);
+        return;
+    }
+    uint32_t *d = dst + cols.first;
+    const int *m = cols.map.data();
+    for (const int len : runs) {
+        std::fill_n(d, len, src[*m]);
+        d += len;
+        m += len;
+    }
 }
 
 // General stretch copy between two distinct images; extents may be negative (mirror).
@@ -131,6 +146,7 @@ void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QIma
     const uchar *sbase = Src.constBits();
     const qsizetype sbpl = Src.bytesPerLine();
     const size_t rowBytes = cols.map.size() * 4;
+    const std::vector<int> runs = repeatRuns(cols);
     int lastSrc = -1;
     uint32_t *lastDst = nullptr;
     for (size_t i = 0; i < rows.map.size(); ++i) {
@@ -140,7 +156,7 @@ void stretchCopy(FrameCanvas &Canvas, int dx, int dy, int dw, int dh, const QIma
             // Magnified rows repeat: the row just written is the same.
             std::memcpy(drow + cols.first, lastDst + cols.first, rowBytes);
         } else {
-            gatherRow(drow, reinterpret_cast<const uint32_t *>(sbase + sr * sbpl), cols);
+            gatherRow(drow, reinterpret_cast<const uint32_t *>(sbase + sr * sbpl), cols, runs);
         }
         lastSrc = sr;
         lastDst = drow;
@@ -384,17 +400,13 @@ void narrow(int64_t n0, int64_t step, int64_t lo, int64_t hi, int64_t &first, in
     }
 }
 
-// One run of a row of RotateBitmap: x from 'from' to 'to' (exclusive) by dir, with the
-// source position (nx, ny) at 'from' growing by (C, S) per column. I is the integer type the
-// positions are stepped in.
-template <typename I>
-void rotateRun(uint32_t *drow, const uint32_t *const *rows, int A, int B, int64_t from, int64_t to, int64_t dir,
-               int64_t nx, int64_t ny, int64_t C, int64_t S)
+// One run of a row of RotateBitmap in 64-bit positions (pictures too large for the pixel
+// kernel's 32-bit ones): x from 'from' to 'to' (exclusive), with the source position
+// (nx, ny) at 'from' growing by (C, S) per column.
+void rotateRunWide(uint32_t *drow, const uint32_t *const *rows, int A, int B, int64_t from, int64_t to, int64_t nx,
+                   int64_t ny, int64_t C, int64_t S)
 {
-    I fx = I(nx), fy = I(ny);
-    const I dx = I(dir * C), dy = I(dir * S);
-    for (int64_t x = from; x != to; x += dir, fx += dx, fy += dy)
-        drow[x] = rows[B + int64_t(fy >> 16)][A + int64_t(fx >> 16)];
+    for (int64_t x = from; x != to; ++x, nx += C, ny += S) drow[x] = rows[B + (ny >> 16)][A + (nx >> 16)];
 }
 
 } // namespace
@@ -427,18 +439,21 @@ void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, doub
     // Every pixel of a row's run is written: over a screen still to be restored, the runs
     // need no restoring first, and only they need it before the next frame.
     const bool noteRuns = Canvas.tracksCover();
-    // The source row of each sr = B + (ny >> 16), bottom row first; inside a run the
-    // source position stays within the picture, so for pictures up to 16384 pixels a side
-    // the positions and their steps fit 32-bit integers.
-    std::vector<const uint32_t *> rows(size_t(std::max(H, 0)));
-    for (int k = 0; k < H; ++k) rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
-    const bool narrowSteps = std::max(W, H) <= 16384;
+    // The source row of each sr = B + (ny >> 16), bottom row first. Inside a run the source
+    // position stays within the picture, so for pictures up to 16384 pixels a side the
+    // positions, shifted by (A, B) pixels to count from the picture's corner, and the pixel
+    // offsets fit the 32-bit integers of the pixel kernel.
+    const qsizetype stride = sbpl / 4;
+    const bool narrowSteps = std::max(W, H) <= 16384 && int64_t(H) * stride <= std::numeric_limits<int32_t>::max();
+    std::vector<const uint32_t *> rows;
+    if (!narrowSteps) {
+        rows.resize(size_t(std::max(H, 0)));
+        for (int k = 0; k < H; ++k) rows[size_t(k)] = reinterpret_cast<const uint32_t *>(sbase + (H - 1 - k) * sbpl);
+    }
+    const auto *bottomRow = reinterpret_cast<const uint32_t *>(sbase + (H - 1) * sbpl);
     RegionWriter runs;
     int top = -1, bottom = -1, lo = dw, hi = -1;
-    // Row by row, whole rows: measured faster than tiles or column strips. Rows run
-    // alternately forwards and backwards: a row starts among the source lines its
-    // predecessor read last, which are still cached, where a fixed direction would evict
-    // each line just before it is read again.
+    // Row by row, whole rows: measured faster than tiles or column strips.
     for (int y = 0; y < dh; ++y) {
         const int64_t v = int64_t(H) - B - y;
         const int64_t nx0 = u0 * C - v * S; // grows by C per column
@@ -455,12 +470,12 @@ void RotateBitmap(FrameCanvas &Canvas, const QImage &Picture, int A, int B, doub
             runs.addBand(y, y + 1, &run, 1);
         }
         auto *drow = reinterpret_cast<uint32_t *>(dbase + y * dbpl);
-        const int64_t dir = y % 2 ? -1 : 1;
-        const int64_t from = dir > 0 ? first : last, to = dir > 0 ? last + 1 : first - 1;
+        const int64_t nx = nx0 + first * C, ny = ny0 + first * S;
         if (narrowSteps)
-            rotateRun<int32_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
+            pixel::affine(drow + first, bottomRow, -stride, size_t(last - first + 1), int32_t(nx + int64_t(A) * 65536),
+                          int32_t(ny + int64_t(B) * 65536), int32_t(C), int32_t(S));
         else
-            rotateRun<int64_t>(drow, rows.data(), A, B, from, to, dir, nx0 + from * C, ny0 + from * S, C, S);
+            rotateRunWide(drow, rows.data(), A, B, first, last + 1, nx, ny, C, S);
     }
     if (top >= 0) Canvas.noteDrawn({lo, top, hi + 1, bottom + 1});
     if (noteRuns) Canvas.noteCovered(runs.take(), Screen.rect());

@@ -144,8 +144,9 @@ constexpr NumberedEffect List[] = {
         copy(f, {Wp - W, Hp - H, 2 * W - Wp, 2 * H - Hp}, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
     NUVIRA_EFFECT(52, "Expand out from centre", squeeze(f, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
     NUVIRA_EFFECT(53, "Reveal out from centre", reveal(f, {(W - Wp) / 2, (H - Hp) / 2, (W + Wp) / 2, (H + Hp) / 2})),
+    // The side strips are drawn between the top and bottom ones: the same pixels, none twice.
     NUVIRA_EFFECT(54, "Reveal in to centre", reveal(f, {0, 0, W, Hp / 2}); reveal(f, {0, H - Hp / 2, W, H});
-                  reveal(f, {0, 0, Wp / 2, H}); reveal(f, {W - Wp / 2, 0, W, H})),
+                  reveal(f, {0, Hp / 2, Wp / 2, H - Hp / 2}); reveal(f, {W - Wp / 2, Hp / 2, W, H - Hp / 2})),
     NUVIRA_EFFECT(55, "Quarters Reveal in to middle", reveal(f, {0, 0, Wp / 2 + 1, Hp / 2 + 1});
                   reveal(f, {0, H - Hp / 2 - 1, Wp / 2 + 1, H}); reveal(f, {W - Wp / 2 - 1, H - Hp / 2 - 1, W, H});
                   reveal(f, {W - Wp / 2 - 1, 0, W, Hp / 2 + 1})),

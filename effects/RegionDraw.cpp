@@ -19,15 +19,12 @@ bool CopiesStraight(QImage::Format screen, QImage::Format picture)
 namespace {
 
 // Copies the spans of one band row by row.
-void copySpans(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top, int bottom,
-               const RegionSpan *spans, int count)
+void copyBand(uchar *dstBase, qsizetype dstStride, const uchar *srcBase, qsizetype srcStride, int top, int bottom,
+              const RegionSpan *spans, int count)
 {
-    for (int y = top; y < bottom; ++y) {
-        auto *dst = reinterpret_cast<quint32 *>(dstBase + dstStride * y);
-        const auto *src = reinterpret_cast<const quint32 *>(srcBase + srcStride * y);
-        for (int i = 0; i < count; ++i)
-            std::memcpy(dst + spans[i].left, src + spans[i].left, std::size_t(spans[i].right - spans[i].left) * 4);
-    }
+    for (int y = top; y < bottom; ++y)
+        pixel::copySpans(reinterpret_cast<quint32 *>(dstBase + dstStride * y),
+                         reinterpret_cast<const quint32 *>(srcBase + srcStride * y), spans, std::size_t(count));
 }
 
 // Many narrow spans: one call per span would cost more than the pixels, so the band's
@@ -75,25 +72,31 @@ void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &regio
         const int top = std::max(band.top, 0);
         const int bottom = std::min(band.bottom, h);
         if (top >= bottom) continue;
-        // The band's spans cut to the width both images share.
-        cut.clear();
+        // The band's spans cut to the width both images share (as they are when they fit).
+        const RegionSpan *spans = all.data() + band.first;
+        int count = band.count;
         int covered = 0;
-        for (int i = 0; i < band.count; ++i) {
-            const RegionSpan &s = all[std::size_t(band.first + i)];
-            const int l = std::max(s.left, 0);
-            const int r = std::min(s.right, w);
-            if (l < r) {
-                cut.push_back({l, r});
-                covered += r - l;
+        if (spans[0].left >= 0 && spans[count - 1].right <= w) {
+            for (int i = 0; i < count; ++i) covered += spans[i].right - spans[i].left;
+        } else {
+            cut.clear();
+            for (int i = 0; i < count; ++i) {
+                const int l = std::max(spans[i].left, 0);
+                const int r = std::min(spans[i].right, w);
+                if (l < r) {
+                    cut.push_back({l, r});
+                    covered += r - l;
+                }
             }
+            if (cut.empty()) continue;
+            spans = cut.data();
+            count = int(cut.size());
         }
-        if (cut.empty()) continue;
-        // Measured on full-screen frames: one copy call per span wins down to spans of about
+        // Measured on full-screen frames: copying span by span wins down to spans of about
         // eight pixels; below that a masked pass over the band's width is faster.
-        const int count = int(cut.size());
         if (count <= 2 || covered >= 8 * count)
-            copySpans(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count);
+            copyBand(dstBase, dstStride, srcBase, srcStride, top, bottom, spans, count);
         else
-            selectByMask(dstBase, dstStride, srcBase, srcStride, top, bottom, cut.data(), count, mask);
+            selectByMask(dstBase, dstStride, srcBase, srcStride, top, bottom, spans, count, mask);
     }
 }

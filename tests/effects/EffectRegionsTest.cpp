@@ -526,3 +526,31 @@ TEST(ClipAndDraw, CopiesExactlyThePixelsOfTheRegion)
     EXPECT_EQ(screen.pixel(9, 9), picture.pixel(9, 9));
     EXPECT_EQ(screen.pixel(10, 9), old.pixel(10, 9));
 }
+
+TEST(ClipAndDraw, CopiesSpansOfEveryLengthExactly)
+{
+    // One row per span length: the short spans are copied in blocks that overlap at their
+    // end, so a wrong block would write a pixel beside the span or leave one out. Each row
+    // holds the span alone or beside one other, so that it is copied span by span.
+    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 255, 256, 257, 300};
+    const int w = 320, h = int(std::size(lengths));
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) picture.setPixel(x, y, qRgb(x & 0xFF, y * 9, (x >> 8) * 70 + 1));
+    QImage old(w, h, QImage::Format_RGB32);
+    old.fill(qRgb(1, 2, 3));
+    RectUnion u(QRect(0, 0, w, h));
+    for (int y = 0; y < h; ++y) {
+        const int left = 3 + y % 5;
+        u.add(left, y, left + lengths[y], y + 1);
+        if (y % 2) u.add(w - 2, y, w - 1, y + 1);
+    }
+    const EffectRegion region = u.region();
+    QImage screen = old;
+    ClipAndDraw(screen, picture, region);
+    for (int y = 0; y < h; ++y) {
+        SCOPED_TRACE(lengths[y]);
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(screen.pixel(x, y), region.contains(x, y) ? picture.pixel(x, y) : old.pixel(x, y)) << x;
+    }
+}
