@@ -501,9 +501,10 @@ void TCustomImageShow::PaintFramePending()
     if (!r.isEmpty() && !Painting && isVisible()) {
         const QRegion target = BackBufferOffScreen ? QRegion(rect()) : ChangedArea(MapFrameRect(r));
         if (!target.isEmpty() && !PutOnWindow(target)) {
-            // The toolkit paints the newest frame, which is on screen from now on.
+            // The toolkit paints the newest frame, which is on screen from now on, in one
+            // box: Qt's raster engine draws through a clip of several on threads of its own.
             Engine->FrameShown();
-            repaint(target);
+            repaint(target.boundingRect());
         }
     }
     // The paint released the worker, which may already be rendering the next frame. When
@@ -649,13 +650,13 @@ void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
 
 bool TCustomImageShow::event(QEvent *e)
 {
+    // The event may come from the worker.
+    Engine->Received();
     if (e->type() == WM_ANIMATIONDONE) {
-        Engine->Received();
         AnimationDone();
         return true;
     }
     if (e->type() == WM_FRAMEREADY) {
-        Engine->Received();
         PaintFramePending();
         return true;
     }
