@@ -251,6 +251,8 @@ bool TTransitionEngine::Render(int value)
     std::lock_guard<std::mutex> g(Lock);
     Newest = target;
     Pending = true;
+    // A release that came while this frame was rendered was for the frame before.
+    MayRender = false;
     Dirty |= changed.isEmpty() ? QRect(0, 0, 1, 1) & R : changed;
     return true;
 }
