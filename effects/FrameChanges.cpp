@@ -103,3 +103,15 @@ QRegion ChangedBoxes(const QImage &Shown, const QImage &Frame, const EffectRegio
     }
     return changed;
 }
+
+QRect ChangedBox(const QImage &Shown, const QPoint &ShownAt, const QImage &Frame, const QRect &Area)
+{
+    Box box{-1, -1, Area.right() + 1, Area.left() - 1};
+    for (int y = Area.top(); y <= Area.bottom(); ++y) {
+        const auto *shown =
+            reinterpret_cast<const quint32 *>(Shown.constScanLine(y + ShownAt.y())) + Area.left() + ShownAt.x();
+        const auto *frame = reinterpret_cast<const quint32 *>(Frame.constScanLine(y)) + Area.left();
+        box.compare(y, shown, frame, Area.left(), Area.right() + 1);
+    }
+    return box.rect();
+}

@@ -11,3 +11,6 @@
 // differ at most in Differ), in a few boxes: the rows go in stripes, and in each stripe the
 // columns Differ reaches in clusters, so that parts far apart are boxed apart.
 QRegion ChangedBoxes(const QImage &Shown, const QImage &Frame, const EffectRegion &Differ, const QRect &Area);
+// The box of the pixels of Area (Frame's coordinates) where Frame differs from Shown, whose
+// pixels lie at ShownAt + Area; compared row by row.
+QRect ChangedBox(const QImage &Shown, const QPoint &ShownAt, const QImage &Frame, const QRect &Area);

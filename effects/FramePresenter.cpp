@@ -20,6 +20,7 @@ public:
     {
         return std::make_unique<TSurface>(QImage(size, FrameFormat));
     }
+    bool putsPastToolkit() const override { return false; }
     bool canPut(TSurface &, const QRect &) override { return false; }
     void put(TSurface &, const QRegion &, const QPoint &) override {}
 };
@@ -61,6 +62,8 @@ public:
             return std::make_unique<SharedSurface>(std::move(shared));
         return std::make_unique<TSurface>(QImage(size, FrameFormat));
     }
+
+    bool putsPastToolkit() const override { return true; }
 
     bool canPut(TSurface &source, const QRect &area) override
     {

@@ -41,6 +41,8 @@ public:
     virtual ~TFramePresenter() = default;
 
     virtual std::unique_ptr<TSurface> newSurface(const QSize &size) = 0;
+    // True when parts of a surface can be put on the window past the toolkit.
+    virtual bool putsPastToolkit() const = 0;
     // True when Area (control coordinates) of Source can be put on the window now.
     virtual bool canPut(TSurface &source, const QRect &area) = 0;
     // Puts these parts (control coordinates) of Source, whose pixel (0, 0) lies at Origin in

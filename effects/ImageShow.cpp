@@ -1,5 +1,6 @@
 #include "effects/ImageShow.h"
 
+#include "effects/FrameChanges.h"
 #include "effects/FramePresenter.h"
 #include "effects/ShowEffect.h"
 #include "platform/PictureFile.h"
@@ -387,7 +388,8 @@ void TCustomImageShow::PrepareTransition()
         QPainter p(&picture);
         p.drawImage(0, 0, FPicture);
     }
-    Engine->Start(std::move(old), std::move(picture));
+    // Double-buffered where the X server copies frames straight from their bitmaps.
+    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit());
     DoStart(Engine->NewPicture(), Engine->OldScreen());
 }
 
@@ -523,7 +525,15 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
     const QPoint at = FPicRect.topLeft();
     const QRect area = target & BackBuffer->image().rect() & QRect(at, FrameSize);
     if (area.isEmpty()) return target;
-    const QRegion changed = Engine->PendingChanges(area.translated(-at)).translated(at);
+    QRegion changed;
+    if (Engine->DoubleBuffered()) {
+        changed = Engine->PendingChanges(area.translated(-at)).translated(at);
+    } else {
+        // The window shows BackBuffer, which catches up with the screen first.
+        SyncBackBuffer();
+        changed =
+            ChangedBox(BackBuffer->image(), at, Engine->NewestFrame()->image(), area.translated(-at)).translated(at);
+    }
     // A frame that shows what is on screen is still painted (one pixel): the animation
     // paces on paints.
     if (changed.isEmpty()) return QRect(area.topLeft(), QSize(1, 1));
@@ -536,7 +546,8 @@ bool TCustomImageShow::PutOnWindow(const QRegion &region)
     if (!BackBuffer || BackBufferOffScreen) return false;
     const QRect area = region.boundingRect();
     TSurface *frame = Engine->NewestFrame();
-    if (!FStretch && QRect(FPicRect.topLeft(), FrameSize).contains(area) && Presenter->canPut(*frame, area)) {
+    if (Engine->DoubleBuffered() && QRect(FPicRect.topLeft(), FrameSize).contains(area) &&
+        Presenter->canPut(*frame, area)) {
         // Straight from the frame; BackBuffer follows when something reads it.
         Presenter->put(*frame, region, FPicRect.topLeft());
         BackBufferLag |= area;
@@ -615,6 +626,7 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area)
         PaintBackground(canvas, R);
     }
     if (frame) {
+        const TTransitionEngine::FrameHold hold(*Engine);
         canvas.setClipRect(area);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
         if (!FStretch)

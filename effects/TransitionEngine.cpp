@@ -49,7 +49,7 @@ TTransitionEngine::~TTransitionEngine() { Halt(); }
 
 // ---- GUI thread, no worker running ------------------------------------------------------
 
-void TTransitionEngine::Start(QImage Old, QImage Picture)
+void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered)
 {
     const QSize size = Picture.size();
     // The X server may still be reading frames put on the window.
@@ -57,10 +57,15 @@ void TTransitionEngine::Start(QImage Old, QImage Picture)
         if (frame) frame->waitRead();
     // Frames of the same size are reused: they are overwritten below, and new ones would cost
     // their pages' faults on every transition.
-    if (!FFrames[0] || !FFrames[1] || FFrames[0]->image().size() != size) {
+    if (!FFrames[0] || FFrames[0]->image().size() != size) {
         FFrames[0] = FNewSurface(size);
-        FFrames[1] = FNewSurface(size);
+        FFrames[1].reset();
     }
+    FDouble = DoubleBuffered;
+    if (!FDouble)
+        FFrames[1].reset();
+    else if (!FFrames[1])
+        FFrames[1] = FNewSurface(size);
     // Until the first frame is rendered the newest frame is the old screen, so a paint in
     // between never shows uninitialised pixels; all of the other is to be restored before
     // its first frame.
@@ -160,7 +165,7 @@ void TTransitionEngine::Release()
 TSurface *TTransitionEngine::ShownFrame()
 {
     std::lock_guard<std::mutex> g(Lock);
-    return FFrames[Pending ? 1 - Newest : Newest].get();
+    return FFrames[Pending && FDouble ? 1 - Newest : Newest].get();
 }
 
 TSurface *TTransitionEngine::NewestFrame()
@@ -172,7 +177,7 @@ TSurface *TTransitionEngine::NewestFrame()
 TSurface *TTransitionEngine::BackFrame()
 {
     std::lock_guard<std::mutex> g(Lock);
-    return FFrames[1 - Newest].get();
+    return FFrames[FDouble ? 1 - Newest : Newest].get();
 }
 
 QRegion TTransitionEngine::PendingChanges(const QRect &Area) const
@@ -192,8 +197,29 @@ QRegion TTransitionEngine::PendingChanges(const QRect &Area) const
 
 QImage TTransitionEngine::Snapshot() const
 {
+    const FrameHold hold(*this);
     std::lock_guard<std::mutex> g(Lock);
     return FFrames[Newest] ? FFrames[Newest]->image().copy() : QImage();
+}
+
+TTransitionEngine::FrameHold::FrameHold(const TTransitionEngine &engine) : Engine(engine)
+{
+    std::unique_lock<std::mutex> g(Engine.Lock);
+    // Double-buffered, nothing waits; nor does the worker itself (in a frame handler).
+    Held = !Engine.FDouble && std::this_thread::get_id() != Engine.WorkerId;
+    if (!Held) return;
+    Engine.Wake.wait(g, [this] { return !Engine.Rendering; });
+    ++Engine.Holds;
+}
+
+TTransitionEngine::FrameHold::~FrameHold()
+{
+    if (!Held) return;
+    {
+        std::lock_guard<std::mutex> g(Engine.Lock);
+        --Engine.Holds;
+    }
+    Engine.Wake.notify_all();
 }
 
 void TTransitionEngine::Received() const { NUVIRA_HANDOFF_ACQUIRE(const_cast<char *>(&PostMark)); }
@@ -218,9 +244,26 @@ bool TTransitionEngine::Render(int value)
     // replaces the newest.
     int target;
     {
-        std::lock_guard<std::mutex> g(Lock);
-        target = Pending ? Newest : 1 - Newest;
+        std::unique_lock<std::mutex> g(Lock);
+        target = Pending || !FDouble ? Newest : 1 - Newest;
+        if (!FDouble && std::this_thread::get_id() == WorkerId) {
+            // The GUI thread may be reading the frame.
+            Wake.wait(g, [this] { return Holds == 0; });
+            Rendering = true;
+        }
     }
+    // Single-buffered, a frame that fails leaves the bitmap to the GUI thread all the same.
+    struct Done {
+        TTransitionEngine &engine;
+        ~Done()
+        {
+            {
+                std::lock_guard<std::mutex> g(engine.Lock);
+                engine.Rendering = false;
+            }
+            engine.Wake.notify_all();
+        }
+    } done{*this};
     QImage &screen = FFrames[target]->image();
     ScreenContent &content = FContent[target];
     const QRect R(QPoint(0, 0), FPicture.size());
@@ -311,6 +354,10 @@ bool TTransitionEngine::StepFrame()
 
 void TTransitionEngine::Work(TThreadPriority Priority)
 {
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        WorkerId = std::this_thread::get_id();
+    }
     // Priority of this thread only. Linux lets an unprivileged thread lower its priority;
     // a refused raise keeps the normal priority, which is what the user gets anyway.
     if (Priority == tpIdle) {
@@ -333,6 +380,10 @@ void TTransitionEngine::Work(TThreadPriority Priority)
         // An error in a frame ends the animation; the GUI thread finishes the transition as
         // if it had reached its end and reports the error once it has joined this thread.
         Error = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        WorkerId = std::thread::id();
     }
     Finished.store(true);
     Post(FEnded);

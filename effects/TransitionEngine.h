@@ -3,10 +3,14 @@
 // picture of one transition, the two frame bitmaps its frames are rendered into, and the
 // worker thread that steps a threaded transition.
 //
-// Frames are double-buffered. The newest frame is the one the window shows or is about to
-// show; the next frame is rendered into the other bitmap (the back frame), which the GUI
-// thread never reads while it is being written, and then handed over: it becomes the newest
-// frame, pending until the GUI thread has shown it. The worker renders a frame only when the
+// Where the X server copies frames onto the window straight from their bitmaps, they are
+// double-buffered: the newest frame is the one the window shows or is about to show; the next
+// frame is rendered into the other bitmap (the back frame), which the GUI thread never reads
+// while it is being written, and then handed over: it becomes the newest frame, pending until
+// the GUI thread has shown it. Otherwise the window shows the control's own copy of the
+// frames, and one bitmap serves (a double-buffered frame would have to catch up with two
+// frames' changes each time): the GUI thread reads it when a frame is pending, and otherwise
+// holds it (FrameHold) so that the worker does not start a frame meanwhile. The worker renders a frame only when the
 // GUI thread has released it, which it does once the pending frame is on screen (or could
 // not be shown), and it never touches the widget: it posts its paint requests and its end
 // to the receiver, and calls the frame handlers it was given as copies. One plain mutex
@@ -75,7 +79,7 @@ public:
     // ---- GUI thread, no worker running ------------------------------------------------
     // A transition from Old to Picture (both 32-bit, of one size) begins: the newest frame
     // becomes Old, nothing is left to paint, Progress is at its start.
-    void Start(QImage Old, QImage Picture);
+    void Start(QImage Old, QImage Picture, bool DoubleBuffered);
     // The old screen (which OnStart may still draw on) and the incoming picture.
     QImage &OldScreen() { return FOld; }
     const QImage &NewPicture() const { return FPicture; }
@@ -93,6 +97,7 @@ public:
 
     // ---- GUI thread -------------------------------------------------------------------
     bool Running() const { return FWorker.joinable(); }
+    bool DoubleBuffered() const { return FDouble; }
     // Stops and joins the worker; false when there was none.
     bool Halt();
     // On the Ended event: joins the worker and hands over what ended it early, if
@@ -116,6 +121,20 @@ public:
     QRegion PendingChanges(const QRect &Area) const;
     // A copy of the newest frame (any thread).
     QImage Snapshot() const;
+
+    // GUI thread: while it lives, the worker renders no frame into a bitmap the GUI thread
+    // may read.
+    class FrameHold {
+    public:
+        explicit FrameHold(const TTransitionEngine &engine);
+        ~FrameHold();
+        FrameHold(const FrameHold &) = delete;
+        FrameHold &operator=(const FrameHold &) = delete;
+
+    private:
+        const TTransitionEngine &Engine;
+        bool Held;
+    };
 
     // Marks the posted events as received by the GUI thread (for ThreadSanitizer, which does
     // not see Qt's event queue).
@@ -142,15 +161,19 @@ private:
     // the contents, and swaps which is newest under Lock.
     std::unique_ptr<TSurface> FFrames[2];
     ScreenContent FContent[2];
+    bool FDouble = false;
 
     mutable std::mutex Lock;
-    std::condition_variable Wake;
+    mutable std::condition_variable Wake;
     int Newest = 0;           // index of the newest frame
     bool Pending = false;     // the newest frame is not on screen yet
     bool MayRender = true;    // the worker may render its next frame
     bool PaintPosted = false; // a FrameReady event is in the queue
     bool TerminateRequested = false;
-    QRect Dirty; // of the newest frame, not painted yet
+    bool Rendering = false; // single-buffered: the renderer writes the frame
+    mutable int Holds = 0;  // single-buffered: the GUI thread reads it
+    QRect Dirty;            // of the newest frame, not painted yet
+    std::thread::id WorkerId;
 
     std::atomic<int> FProgress{0};
     std::atomic<bool> FBusy{false};
