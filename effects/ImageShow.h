@@ -4,17 +4,19 @@
 // frame by frame. TCustomImageShow holds all behaviour; TImageShow is the control that the
 // programs place on their windows.
 //
+// The control is the widget part: properties, geometry, events and painting. The frames are
+// rendered by its transition engine (effects/TransitionEngine), on a worker thread of the
+// engine's own with Threaded (the default), and reach the window through its presenter
+// (effects/FramePresenter): the X server's shared memory where it can, the toolkit's
+// painter otherwise.
+//
 // Threads: setters, Execute, Stop, Clear, painting and the events OnStart, OnComplete, OnStop,
-// OnChange, OnMouseEnter, OnMouseLeave and OnError run on the GUI thread. With Threaded (the
-// default) an animation thread steps the frames: it renders into the control's own bitmaps
-// under their locks, never touches the widget, asks the GUI thread to paint the new frame (a
-// posted event) and waits on FrameEvent until that paint has happened. OnBeforeNewFrame,
-// OnCustomDraw, OnAfterNewFrame and OnProgress therefore run on the animation thread; their
-// handlers must be safe off the GUI thread and must be assigned before Execute.
-#include "effects/AnimateThread.h"
-#include "effects/EffectPrimitives.h"
-#include "effects/FrameCanvas.h"
-#include "platform/XShmImage.h"
+// OnChange, OnMouseEnter, OnMouseLeave and OnError run on the GUI thread. OnBeforeNewFrame,
+// OnCustomDraw, OnAfterNewFrame and OnProgress run where the frame is rendered: on the
+// animation thread in a threaded transition, which calls the handlers set when the
+// transition started (or resumed); their handlers must be safe off the GUI thread.
+#include "effects/EffectMath.h"
+#include "effects/TransitionEngine.h"
 
 #include <QColor>
 #include <QEvent>
@@ -24,16 +26,15 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QEventLoop;
 class QPainter;
-class QWindow;
 class TCustomImageShow;
+class TFramePresenter;
+class TSurface;
 
 // How BgPicture is drawn behind the frame.
 enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
@@ -46,11 +47,11 @@ using TNotifyEvent = std::function<void(TCustomImageShow *Sender)>;
 // GUI thread: an error ended a threaded transition early (the transition was finished as
 // if it had reached its end).
 using TErrorEvent = std::function<void(TCustomImageShow *Sender, std::exception_ptr Error)>;
-// Picture is always the transition's NewPicture; Screen is FrameBitmap, except for OnStart
-// where it is OldScreen.
+// Picture is always the transition's NewPicture; Screen is the frame being rendered, except
+// for OnStart where it is OldScreen.
 using TCustomDrawEvent = std::function<void(TCustomImageShow *Sender, const QImage &Picture, QImage &Screen)>;
 
-class TCustomImageShow : public QWidget, private TAnimationTarget {
+class TCustomImageShow : public QWidget {
     Q_OBJECT
 
 public:
@@ -64,20 +65,20 @@ public:
     ~TCustomImageShow() override;
 
     // ---- properties --------------------------------------------------------------------
-    int Style() const { return FStyle.load(); }
+    int Style() const { return Engine->Settings.Style.load(); }
     void SetStyle(int value); // ignored above 150 (and below 0)
     QString StyleName() const;
     void SetStyleName(const QString &value); // no matching name: nothing changes
 
-    int Step() const { return FStep.load(); }
+    int Step() const { return Engine->Settings.Step.load(); }
     void SetStep(int value); // clamped to 1..100
-    int Delay() const { return FDelay.load(); }
+    int Delay() const { return Engine->Settings.Delay.load(); }
     void SetDelay(int value); // milliseconds, clamped to 0..65535
 
-    bool Manual() const { return FManual.load(); }
+    bool Manual() const { return FManual; }
     void SetManual(bool value);
-    bool Reverse() const { return FReverse.load(); }
-    void SetReverse(bool value) { FReverse.store(value); }
+    bool Reverse() const { return Engine->Settings.Reverse.load(); }
+    void SetReverse(bool value) { Engine->Settings.Reverse.store(value); }
     bool OverDraw() const { return FOverDraw; }
     void SetOverDraw(bool value) { FOverDraw = value; }
     bool Threaded() const { return FThreaded; }
@@ -110,11 +111,11 @@ public:
     bool LoadPicture(const QString &fileName, QString *error = nullptr);
     bool LoadBgPicture(const QString &fileName, QString *error = nullptr);
 
-    int Progress() const { return FProgress.load(); }
+    int Progress() const { return Engine->Progress(); }
     // GUI thread: renders and paints the frame of this value; only while Busy; above 100 is
-    // 100. The animation thread steps through StepFrame instead.
+    // 100. A running animation thread pauses for that frame.
     void SetProgress(int value);
-    bool Busy() const { return FBusy.load(); }
+    bool Busy() const { return Engine->Busy(); }
 
     // ---- operations --------------------------------------------------------------------
     virtual void Execute();
@@ -132,7 +133,8 @@ public:
     // Maps a rectangle of the frame (picture coordinates) to the window.
     QRect MapFrameRect(const QRect &r) const;
 
-    // Copies taken under the bitmaps' locks, for hosts and tests that look at the frames.
+    // Copies, for hosts and tests that look at the frames: the newest frame (any thread),
+    // and what the window shows (GUI thread).
     QImage FrameSnapshot() const;
     QImage BackBufferSnapshot() const;
     bool FrameEmpty() const;
@@ -152,25 +154,15 @@ public:
     TErrorEvent OnError;
 
 protected:
-    // Stops a running transition without events. The animation thread calls virtual
-    // operations, so a descendant's destructor calls this before its own members go; the
-    // base destructor calls it again (harmlessly) as the last resort.
-    void BeginDestroy();
-
     virtual void PaintBackground(QPainter &Canvas, const QRect &R);
     virtual void DoChange();
-    virtual void DoProgress();
-    // The frame hooks run for Style 0 (Custom) or while OnBeforeNewFrame or OnAfterNewFrame
-    // is set; other frames are drawn without them, restoring only what the effect needs.
-    virtual void DoCustomDraw(const QImage &Picture, QImage &Screen);
-    virtual void DoBeforeNewFrame(const QImage &Picture, QImage &Screen);
-    virtual void DoAfterNewFrame(const QImage &Picture, QImage &Screen);
     virtual void DoComplete();
     virtual void DoStart(const QImage &Picture, QImage &Screen);
     virtual void DoStop();
     virtual void DoError(std::exception_ptr Error);
 
-    // What the control paints: BackBuffer recomposed with the background and the frame.
+    // What the control paints: the window's picture recomposed with the background and the
+    // frame.
     virtual void Paint();
 
     bool event(QEvent *e) override;
@@ -182,111 +174,55 @@ protected:
 
 private:
     void PrepareTransition();
-    void ReleaseTransitionBitmaps();
+    // The frame handlers as they are set now, for the renderer.
+    TFrameHooks Hooks();
     void UpdateIfShowingFrame();
     void Animate();
     void AnimateLoop();
     bool StopThread();
     void AnimationDone();
     void FinishTransition();
-    // Sets Progress and renders its frame under FrameLock; false when nothing was rendered.
-    bool RenderProgress(int value);
-    void RenderFrame();
-    void PaintFramePending(); // GUI thread: paints the frame area that a render left dirty
+    void PaintFramePending(); // paints the frame area that a render left to paint
     // Composes this area (window coordinates) of Canvas from the background and the frame
-    // on screen (both locks held).
-    void ComposeWindow(QImage &Canvas, const QRect &area) const;
-    // Composes this area of BackBuffer.
-    void ComposeBackBuffer(const QRect &area);
-    // Brings BackBuffer up to the screen where frames were put on the window past it.
+    // on screen.
+    void ComposeWindow(QImage &Canvas, const QRect &area);
+    // Brings the window's picture up to the screen where frames were put on the window
+    // past it.
     void SyncBackBuffer();
-    // The frame the window shows: FrameBitmap, or the spare while a newer frame waits.
-    const QImage &ScreenFrame() const { return FrameAhead ? SpareFrame : FrameBitmap; }
-    // Paints the area by having the X server copy it onto the window, past the toolkit's
-    // own copy of the window: from the frame when double-buffered, else from BackBuffer.
-    // False when that cannot be done here.
+    // Puts the area on the window past the toolkit, straight from the frame where it can,
+    // else from the window's picture; false when that cannot be done here.
     bool PutOnWindow(const QRegion &region);
-    // Nothing lies over the area of the control on its native window.
-    bool UncoveredOnWindow(const QRect &area, const QWidget *host) const;
-    // The part of target (window coordinates) where the frame differs from what the window
-    // shows, in a few boxes.
+    // The part of target (window coordinates) where the pending frame differs from what
+    // the window shows, in a few boxes.
     QRegion ChangedArea(const QRect &target);
-    void PostToGui(QEvent::Type type); // from the animation thread
-    // TAnimationTarget, on the animation thread.
-    int FrameDelay() const override { return Delay(); }
-    bool StepFrame() override;
-    void AnimationEnded() override { PostToGui(WM_ANIMATIONDONE); }
-    int NextProgress() const;
-    bool EndReached() const;
     void PictureChanged();
     void BgPictureChanged();
     void EnsureBackBufferSize();
     void ApplyAlign();
 
-    // Bitmaps and their locks. Lock order: NewPicture, FrameBitmap, OldScreen; FrameBitmap,
-    // BackBuffer. FrameLock is taken before all of them. The frame handlers run under
-    // FrameBitmap's lock, so painting takes it first too: a handler may look at BackBuffer.
-    //
-    // Where the X server shares memory with us, the frames are double-buffered: each frame
-    // is rendered into SpareFrame, which then changes places with FrameBitmap, and the X
-    // server copies the frame's changed part onto the window straight from it. BackBuffer
-    // is then brought up to the screen only when something reads it (BackBufferLag).
-    // FrameBitmap, SpareFrame, their Shared* and Content, FrameAhead and DoubleBuffered
-    // are under FrameBitmap's lock.
-    std::unique_ptr<XShmImage> SharedFrame, SharedSpare; // their pixels, when shared
-    QImage FrameBitmap;
-    QImage SpareFrame;
-    // What FrameBitmap holds: OldScreen outside its touched part, the new picture in its
-    // held part.
-    ScreenContent FrameContent;
-    ScreenContent SpareContent; // the same for SpareFrame
-    bool DoubleBuffered = false;
-    // FrameBitmap holds a frame not shown yet; the window shows SpareFrame.
-    bool FrameAhead = false;
-    QRect BackBufferLag; // where BackBuffer is behind the screen (under BackBuffer's lock)
-    // BackBuffer's pixels when they are shared with the X server (declared first, so that
-    // it outlives BackBuffer).
-    std::unique_ptr<XShmImage> SharedBack;
-    QImage BackBuffer;
-    QImage OldScreen;
-    QImage NewPicture;
-    mutable std::recursive_mutex FrameBitmapLock;
-    mutable std::recursive_mutex BackBufferLock;
-    mutable std::recursive_mutex OldScreenLock;
-    mutable std::recursive_mutex NewPictureLock;
-    std::recursive_mutex FrameLock;
-    TFrameHandOff HandOff;
+    std::unique_ptr<TFramePresenter> Presenter;
+    // Declared after the presenter, which makes its frames, and ended first: it joins the
+    // worker before anything the worker reaches goes.
+    std::unique_ptr<TTransitionEngine> Engine;
+    // The window's picture: what the toolkit last painted, composed of the background and
+    // the frame, in a surface of the presenter.
+    std::unique_ptr<TSurface> BackBuffer;
+    QRect BackBufferLag; // where it is behind the screen (frames put on the window past it)
+    // It was changed without being shown: the next frame is painted whole.
+    bool BackBufferOffScreen = true;
 
     QRect FPicRect;
-    QSize FrameSize; // size of FrameBitmap as the GUI thread last set it
-    int PicWidth = 0;
-    int PicHeight = 0;
+    QSize FrameSize; // size of the frame as the GUI thread last set it
 
-    char PostMark = 0; // address that marks events handed from the animation thread
-
-    std::unique_ptr<TAnimateThread> AnimThread;
     bool Stopping = false;
     bool Painting = false;
-    unsigned PaintCount = 0; // paints performed (GUI thread)
+    unsigned PaintCount = 0; // paints performed
     bool FirstPaintPending = true;
-    // BackBuffer was changed without being shown: the next frame is painted whole.
-    bool BackBufferOffScreen = true;
     QRect PaintArea{0, 0, 1 << 20, 1 << 20}; // what the current paint covers
-    // Frames were put on the window past the toolkit, whose copy of the window is then
-    // older than the screen: an exposure must repaint the control rather than show that copy.
-    bool StoreStale = false;
-    QPointer<QWindow> ExposeWatch;
-    bool Destroying = false;
-    unsigned Generation = 0; // counts prepared transitions
+    unsigned Generation = 0;                 // counts prepared transitions
     QEventLoop *LoopWait = nullptr;
 
-    std::atomic<int> FStyle{51};
-    std::atomic<int> FStep{4};
-    std::atomic<int> FDelay{40};
-    std::atomic<int> FProgress{0};
-    std::atomic<bool> FManual{false};
-    std::atomic<bool> FReverse{false};
-    std::atomic<bool> FBusy{false};
+    bool FManual = false;
     bool FOverDraw = true;
     bool FThreaded = true;
     TThreadPriority FThreadPriority = tpNormal;
@@ -307,5 +243,4 @@ class TImageShow : public TCustomImageShow {
     Q_OBJECT
 public:
     explicit TImageShow(QWidget *parent = nullptr) : TCustomImageShow(parent) {}
-    ~TImageShow() override { BeginDestroy(); }
 };

@@ -6,8 +6,8 @@
 
 #include <initializer_list>
 
-const std::array<TEffect, EffectCount + 1> EffectTable = [] {
-    std::array<TEffect, EffectCount + 1> table{};
+const std::array<TEffect, LastEffectNumber + 1> EffectTable = [] {
+    std::array<TEffect, LastEffectNumber + 1> table{};
     table[0] = {"Custom", nullptr};
     for (const auto list : {RectEffects(), RegionEffects()})
         for (const NumberedEffect &e : list) table[std::size_t(e.Number)] = e.Effect;
@@ -16,20 +16,20 @@ const std::array<TEffect, EffectCount + 1> EffectTable = [] {
 
 TEffectProc EffectProcOf(int n)
 {
-    if (n < 1 || n > EffectCount) return nullptr;
+    if (n < 1 || n > LastEffectNumber) return nullptr;
     return EffectTable[n].Proc;
 }
 
 QString EffectNameOf(int n)
 {
-    if (n < 0 || n > EffectCount) return QString();
+    if (n < 0 || n > LastEffectNumber) return QString();
     return QString::fromLatin1(EffectTable[n].Name);
 }
 
 std::optional<int> EffectNumberOf(const QString &Name)
 {
     if (Name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) return 0;
-    for (int n = 1; n <= EffectCount; ++n) {
+    for (int n = 1; n <= LastEffectNumber; ++n) {
         if (Name.compare(QLatin1String(EffectTable[n].Name), Qt::CaseInsensitive) == 0) return n;
     }
     return std::nullopt;

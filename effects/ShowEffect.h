@@ -44,13 +44,14 @@ struct TEffect {
     TEffectProc Proc;
 };
 
-inline constexpr int EffectCount = 150;
+// The effects are numbered 1..LastEffectNumber (what a package offers is its own list).
+inline constexpr int LastEffectNumber = 150;
 
-// Index 1..EffectCount, in the order of the effect numbers; entry 0 is the "Custom"
+// Index 1..LastEffectNumber, in the order of the effect numbers; entry 0 is the "Custom"
 // placeholder without a procedure.
-extern const std::array<TEffect, EffectCount + 1> EffectTable;
+extern const std::array<TEffect, LastEffectNumber + 1> EffectTable;
 
-// The procedure of effect n, or nullptr when n is not in 1..EffectCount.
+// The procedure of effect n, or nullptr when n is not in 1..LastEffectNumber.
 TEffectProc EffectProcOf(int n);
 // The name of effect n; "Custom" for 0; an empty string for any other number.
 QString EffectNameOf(int n);

@@ -87,7 +87,7 @@ void BM_Effect(benchmark::State &state, int n)
 void registerEffects()
 {
     Repeated(benchmark::RegisterBenchmark("Baseline/drawImage", BM_Baseline));
-    for (int n = 1; n <= EffectCount; ++n) {
+    for (int n = 1; n <= LastEffectNumber; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "Effect/%03d", n);
         auto *b = benchmark::RegisterBenchmark(name, BM_Effect, n);

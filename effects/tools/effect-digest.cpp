@@ -21,7 +21,7 @@ static void usage()
     std::fprintf(stderr,
                  "usage: effect-digest [--from N] [--to M] [--step S] OLD NEW\n"
                  "  N, M: effect numbers 1..%d; S: 1..100, default 4\n",
-                 EffectCount);
+                 LastEffectNumber);
 }
 
 static QByteArray digest(const QImage &image)
@@ -36,10 +36,11 @@ static QByteArray digest(const QImage &image)
 int main(int argc, char **argv)
 {
     const EffectToolApp app(argc, argv);
-    int from = 1, to = EffectCount, step = 4;
+    int from = 1, to = LastEffectNumber, step = 4;
     QStringList files;
     if (const auto end = parseArguments(
-            app.args, {{"--from", 1, EffectCount, &from}, {"--to", 1, EffectCount, &to}, {"--step", 1, 100, &step}},
+            app.args,
+            {{"--from", 1, LastEffectNumber, &from}, {"--to", 1, LastEffectNumber, &to}, {"--step", 1, 100, &step}},
             files, usage))
         return *end;
     if (files.size() != 2 || from > to) {

@@ -12,7 +12,7 @@ static void usage()
                  "usage: effect-frame --style N --progress P [--step S] OLD NEW OUT.png\n"
                  "  N: effect number 1..%d; P: 0..100 (0 the old screen, 100 the new "
                  "picture); S: 1..100, default 4\n",
-                 EffectCount);
+                 LastEffectNumber);
 }
 
 int main(int argc, char **argv)
@@ -22,8 +22,8 @@ int main(int argc, char **argv)
     QStringList files;
     if (const auto end = parseArguments(
             app.args,
-            {{"--style", 1, EffectCount, &style}, {"--progress", 0, 100, &progress}, {"--step", 1, 100, &step}}, files,
-            usage))
+            {{"--style", 1, LastEffectNumber, &style}, {"--progress", 0, 100, &progress}, {"--step", 1, 100, &step}},
+            files, usage))
         return *end;
     if (style == 0 || progress < 0 || files.size() != 3) {
         usage();

@@ -14,18 +14,18 @@ static void usage()
                  "usage: effect-sheet [--step S] [--from N] [--to M] [--thumb WIDTH] OLD NEW OUT.png\n"
                  "  S: 1..100, default 4; N, M: effect numbers 1..%d; WIDTH: thumbnail width "
                  "16..1024, default 160\n",
-                 EffectCount);
+                 LastEffectNumber);
 }
 
 int main(int argc, char **argv)
 {
     const EffectToolApp app(argc, argv);
-    int step = 4, from = 1, to = EffectCount, thumbW = 160;
+    int step = 4, from = 1, to = LastEffectNumber, thumbW = 160;
     QStringList files;
     if (const auto end = parseArguments(app.args,
                                         {{"--step", 1, 100, &step},
-                                         {"--from", 1, EffectCount, &from},
-                                         {"--to", 1, EffectCount, &to},
+                                         {"--from", 1, LastEffectNumber, &from},
+                                         {"--to", 1, LastEffectNumber, &to},
                                          {"--thumb", 16, 1024, &thumbW}},
                                         files, usage))
         return *end;

@@ -58,13 +58,13 @@ QImage frame(int effect, int w, int h, int step, int progress)
 TEST(EffectTable, HoldsOneDistinctProcedurePerNumber)
 {
     std::set<TEffectProc> procs;
-    for (int n = 1; n <= EffectCount; ++n) {
+    for (int n = 1; n <= LastEffectNumber; ++n) {
         ASSERT_NE(EffectProcOf(n), nullptr) << n;
         EXPECT_EQ(EffectProcOf(n), EffectTable[n].Proc);
         EXPECT_FALSE(EffectNameOf(n).isEmpty()) << n;
         procs.insert(EffectProcOf(n));
     }
-    EXPECT_EQ(procs.size(), size_t(EffectCount));
+    EXPECT_EQ(procs.size(), size_t(LastEffectNumber));
     for (int n : {-1, 0, 151, INT_MAX}) EXPECT_EQ(EffectProcOf(n), nullptr) << n;
 }
 
@@ -114,7 +114,7 @@ TEST(EffectTable, LookUpByNameTakesTheFirstEntryIgnoringCase)
     };
     for (const Case &c : cases) EXPECT_EQ(EffectNumberOf(QString::fromUtf8(c.name)), c.number) << c.name;
     // Every name finds itself or an earlier entry of the same name.
-    for (int n = 1; n <= EffectCount; ++n) {
+    for (int n = 1; n <= LastEffectNumber; ++n) {
         const auto found = EffectNumberOf(EffectNameOf(n).toUpper());
         ASSERT_TRUE(found.has_value()) << n;
         EXPECT_EQ(EffectNameOf(*found), EffectNameOf(n));
@@ -880,7 +880,7 @@ TEST(AllEffects, SurviveEmptyAndTinyPictures)
     for (const auto &[w, h] : sizes)
         for (int step : {1, 4, 100, 0, -3, 1000})
             for (int p : {1, 2, 50, 99, 0, 100, 150, -5})
-                for (int n = 1; n <= EffectCount; ++n) {
+                for (int n = 1; n <= LastEffectNumber; ++n) {
                     QImage screen = w && h ? coded(w, h, true) : QImage(w, h, QImage::Format_RGB32);
                     const QImage picture = w && h ? coded(w, h, false) : QImage(w, h, QImage::Format_RGB32);
                     const QSize before = screen.size();

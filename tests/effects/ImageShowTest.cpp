@@ -445,7 +445,7 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
         show.Execute();
         ASSERT_TRUE(WaitIdle(show));
         show.SetManual(true);
-        for (int n = 1; n <= EffectCount; ++n) {
+        for (int n = 1; n <= LastEffectNumber; ++n) {
             SCOPED_TRACE(n);
             const QImage old = show.BackBufferSnapshot();
             ASSERT_EQ(old.size(), first.size());

@@ -131,7 +131,7 @@ protected:
 
 TEST_F(ImageShowOnX, FramesAreOnTheWindowWithoutTheToolkitsPaint)
 {
-    for (int style = 1; style <= EffectCount; ++style) {
+    for (int style = 1; style <= LastEffectNumber; ++style) {
         SCOPED_TRACE(style);
         show->paints = 0;
         PlayAndCheck(style, style % 2 ? second : first);
