@@ -4,7 +4,8 @@
 # 30 s (SAMPLE-SECONDS), and the least-squares slope after the first minute, in MiB per
 # hour. Meant for a run of hours (8 by default), not for CI.
 # Also the sum of their private dirty memory, which does not move as other programs
-# using the same libraries come and go; the renderer column is the PSS of the page's
+# using the same libraries come and go (and that of the saver's own process); the
+# renderer column is the PSS of the page's
 # renderer process alone, pages the number of renderer processes seen so far (a fresh
 # page takes a new one).
 # usage: bench/flash/memory-slope.sh BUILD-DIR [MINUTES [SAMPLE-SECONDS]]
@@ -21,7 +22,7 @@ MOVIE="$BUILD_DIR/tests/e2e/make-movie"
 "$WORK/tres.scr" 2>"$WORK/err" &
 PID=$!
 start=$(date +%s)
-echo "# seconds  PSS-MiB  dirty-MiB  threads  renderer-MiB  pages  (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "# seconds  PSS-MiB  dirty-MiB  saver-dirty-MiB  threads  renderer-MiB  pages  (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 declare -A renderers=()
 : >"$WORK/samples"
 while [ $(( $(date +%s) - start )) -lt $((MINUTES * 60)) ]; do
@@ -37,7 +38,8 @@ while [ $(( $(date +%s) - start )) -lt $((MINUTES * 60)) ]; do
     renderer=$((renderer + $(tree_kib "$p")))
   done
   private=$(tree_kib "$PID" Private_Dirty)
-  echo "$t $((kib / 1024)) $((private / 1024)) $threads $((renderer / 1024)) ${#renderers[@]}"
+  own=$(awk '$1 == "Private_Dirty:" { print $2 }' /proc/"$PID"/smaps_rollup)
+  echo "$t $((kib / 1024)) $((private / 1024)) $((own / 1024)) $threads $((renderer / 1024)) ${#renderers[@]}"
   echo "$t $kib $private" >>"$WORK/samples"
 done
 slope() {
