@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -81,7 +84,8 @@ RuffleView::Drawing RuffleView::chooseDrawing(const QString &glRenderer, const Q
 
 RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir,
                        const QList<DeviceFont> &fonts, Drawing drawing)
-    : QWebEngineView(parent), m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html"))))
+    : QWebEngineView(parent), m_profile(profile), m_drawing(drawing),
+      m_pageUrl(QUrl::fromLocalFile(QDir(componentDir).filePath(QStringLiteral("player.html"))))
 {
     QStringList entries;
     for (const DeviceFont &font : fonts)
@@ -95,7 +99,28 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
-    auto *page = new RufflePage(profile, this, m_pageUrl);
+    setPage(makePage());
+    // Lies over the view, in the same parent, while a fresh page takes over: a widget
+    // of the view itself would go under the page's new drawing widget.
+    m_cover = new QLabel(parent ? parent : this);
+    m_cover->setScaledContents(true);
+    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cover->hide();
+    m_coverLimit.setSingleShot(true);
+    connect(&m_coverLimit, &QTimer::timeout, this, &RuffleView::uncover);
+    openPage();
+    // A movie can make its renderer hold gigabytes (a script that doubles a string);
+    // WebAssembly's memory never shrinks, so only a new process gives it back.
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, &RuffleView::watchRenderer);
+    m_watch.start();
+}
+
+RuffleView::~RuffleView() { delete m_cover.data(); }
+
+QWebEnginePage *RuffleView::makePage()
+{
+    auto *page = new RufflePage(m_profile, this, m_pageUrl);
     page->setBackgroundColor(Qt::black);
     QWebEngineSettings *s = page->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -107,25 +132,23 @@ RuffleView::RuffleView(QWidget *parent, QWebEngineProfile *profile, const QStrin
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    s->setAttribute(QWebEngineSettings::WebGLEnabled, drawing == Drawing::WebGL);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, m_drawing == Drawing::WebGL);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    setPage(page);
-    connect(page, &QWebEnginePage::loadFinished, this, &RuffleView::pageLoaded);
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        if (page == this->page()) pageLoaded(ok);
+    });
     // A lost renderer process: the movie it played failed; a fresh page goes on.
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
+        if (page != this->page()) return;
         m_ready = false;
         const bool wasLoading = m_showing;
         m_showing = false;
         m_pending.clear();
+        uncover();
         openPage();
         if (wasLoading && m_events.failed) m_events.failed();
     });
-    openPage();
-    // A movie can make its renderer hold gigabytes (a script that doubles a string);
-    // WebAssembly's memory never shrinks, so only a new process gives it back.
-    m_watch.setInterval(1000);
-    connect(&m_watch, &QTimer::timeout, this, &RuffleView::watchRenderer);
-    m_watch.start();
+    return page;
 }
 
 int RuffleView::rendererBudgetMib()
@@ -161,7 +184,60 @@ void RuffleView::watchRenderer()
 void RuffleView::openPage()
 {
     m_ready = false;
+    m_pageBaseMib = -1;
     page()->load(m_pageUrl);
+}
+
+int RuffleView::pageGrowthMib()
+{
+    bool ok = false;
+    const int mib = qEnvironmentVariableIntValue("NUVIRA_FLASH_PAGE_GROWTH_MIB", &ok);
+    return ok && mib >= 0 ? mib : 64;
+}
+
+void RuffleView::freshPage()
+{
+    // The last frame stays on the screen, over the view, until the new page has drawn
+    // its first movie's first frame.
+    if (m_cover && isVisible() && !m_cover->isVisible()) {
+        m_cover->setPixmap(grab());
+        placeCover();
+        m_cover->show();
+        m_cover->raise();
+        m_coverLimit.start(10000);
+    }
+    QWebEnginePage *old = page();
+    setPage(makePage());
+    delete old;
+    openPage();
+}
+
+void RuffleView::uncoverOnceDrawn()
+{
+    // The page's frame reaches the view's own drawing a moment after the page said so:
+    // the cover goes once the view has drawn twice since (or after 300 ms, as a movie
+    // that stays still may not make it draw again).
+    if (!m_cover || !m_cover->isVisible()) return;
+    auto *drawing = findChild<QQuickWidget *>();
+    if (!drawing) return uncover();
+    disconnect(m_drawn);
+    m_drawsToUncover = 2;
+    m_drawn = connect(
+        drawing->quickWindow(), &QQuickWindow::afterRendering, this,
+        [this] {
+            if (--m_drawsToUncover <= 0) uncover();
+        },
+        Qt::QueuedConnection);
+    m_coverLimit.start(300);
+}
+
+void RuffleView::uncover()
+{
+    disconnect(m_drawn);
+    m_coverLimit.stop();
+    if (!m_cover || !m_cover->isVisible()) return;
+    m_cover->hide();
+    m_cover->clear();
 }
 
 void RuffleView::pageLoaded(bool ok)
@@ -185,9 +261,16 @@ void RuffleView::setEvents(Events events) { m_events = std::move(events); }
 
 void RuffleView::load(const QString &path, const QColor &stage)
 {
-    // What Ruffle's movies leave behind in the page's memory is given back by a fresh
-    // page, between two movies, once the renderer holds 5/8 of its budget (640 MiB).
-    if (m_ready && rendererMib() > rendererBudgetMib() * 5 / 8) openPage();
+    // What Ruffle's movies leave behind (about half a MiB each, in the WebAssembly
+    // heap, the script heap and the engine's caches) stays with the renderer process,
+    // even over a reload of the page. Between two movies, once the renderer has grown
+    // by pageGrowthMib() since its page's movies started, or holds 5/8 of its budget, a
+    // new page with a process of its own takes over and the old one ends.
+    if (m_ready) {
+        const qint64 mib = rendererMib();
+        if (mib > rendererBudgetMib() * 5 / 8 || (m_pageBaseMib > 0 && mib >= m_pageBaseMib + pageGrowthMib()))
+            freshPage();
+    }
     ++m_seq;
     m_showing = true;
     if (m_allowMovie) m_allowMovie(path);
@@ -200,6 +283,7 @@ void RuffleView::clear()
 {
     ++m_seq;
     m_showing = false;
+    uncover();
     if (m_allowMovie) m_allowMovie({});
     run(QStringLiteral("nuviraClear()"));
 }
@@ -214,9 +298,38 @@ void RuffleView::pageSaid(const QString &line)
     const QStringList words = line.split(u' ');
     if (words.size() < 2 || words[1].toInt() != m_seq || !m_showing) return;
     if (words[0] == QLatin1String("nuvira:started") && words.size() == 4) {
+        uncoverOnceDrawn();
+        // The script heap's collector swings the renderer by some 20 MiB: its growth is
+        // counted from the least it held as a movie started.
+        if (const qint64 mib = rendererMib(); mib > 0 && (m_pageBaseMib < 0 || mib < m_pageBaseMib))
+            m_pageBaseMib = mib;
         if (m_events.started) m_events.started(words[2].toInt(), words[3].toDouble());
     } else if (words[0] == QLatin1String("nuvira:failed")) {
         m_showing = false;
+        uncover();
         if (m_events.failed) m_events.failed();
     }
+}
+
+void RuffleView::placeCover()
+{
+    if (m_cover) m_cover->setGeometry(m_cover->parent() == this ? rect() : geometry());
+}
+
+void RuffleView::resizeEvent(QResizeEvent *event)
+{
+    QWebEngineView::resizeEvent(event);
+    placeCover();
+}
+
+void RuffleView::moveEvent(QMoveEvent *event)
+{
+    QWebEngineView::moveEvent(event);
+    placeCover();
+}
+
+void RuffleView::hideEvent(QHideEvent *event)
+{
+    uncover();
+    QWebEngineView::hideEvent(event);
 }

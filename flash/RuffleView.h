@@ -4,7 +4,9 @@
 // from local files only; every other request is refused.
 #include "media/FlashRenderer.h"
 
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -31,6 +33,7 @@ public:
 
     RuffleView(QWidget *parent, QWebEngineProfile *profile, const QString &componentDir, const QList<DeviceFont> &fonts,
                Drawing drawing);
+    ~RuffleView() override;
     // The files of Debian's fonts-dejavu-core found here; without them Ruffle draws all
     // device text with its own sans-serif font.
     static QList<DeviceFont> deviceFonts();
@@ -52,22 +55,46 @@ public:
     // NUVIRA_FLASH_RENDERER_MIB says otherwise. Above 5/8 of it the page is loaded
     // afresh before the next movie.
     static int rendererBudgetMib();
+    // How much the renderer may grow (MiB, resident) over the least it held as one of
+    // its page's movies started, before a fresh page in a new process takes over at the
+    // next change of movie: 64 unless NUVIRA_FLASH_PAGE_GROWTH_MIB says otherwise (0: at every change; for tests
+    // and benchmarks).
+    static int pageGrowthMib();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    QWebEnginePage *makePage();
     void openPage();
+    // Replaces the page (and its renderer process) by a new one, the last frame shown
+    // over the view until the new page shows its first movie.
+    void freshPage();
+    void uncover();
+    void uncoverOnceDrawn();
+    void placeCover();
     void watchRenderer();
     // The resident memory of the page's renderer process in MiB, -1 when unknown.
     qint64 rendererMib() const;
     void pageLoaded(bool ok);
     void run(const QString &script);
 
+    QWebEngineProfile *m_profile;
+    Drawing m_drawing;
     QUrl m_pageUrl;
     std::function<void(const QString &)> m_allowMovie;
     Events m_events;
     bool m_ready = false;
-    QString m_pending;      // the call waiting for the page
-    QString m_setupCall;    // hands the device fonts and the renderer to each page that loads
-    int m_seq = 0;          // counts the loads; events of older ones are dropped
-    bool m_showing = false; // a movie is loading or playing
-    QTimer m_watch;         // looks at the renderer's memory
+    QString m_pending;               // the call waiting for the page
+    QString m_setupCall;             // hands the device fonts and the renderer to each page that loads
+    int m_seq = 0;                   // counts the loads; events of older ones are dropped
+    bool m_showing = false;          // a movie is loading or playing
+    QTimer m_watch;                  // looks at the renderer's memory
+    qint64 m_pageBaseMib = -1;       // the least memory of the renderer as a movie of its page started
+    QPointer<QLabel> m_cover;        // the last frame, over the view while a new page starts
+    QTimer m_coverLimit;             // a page that shows nothing is uncovered all the same (a still movie sooner)
+    QMetaObject::Connection m_drawn; // counts the drawings of the view before it is uncovered
+    int m_drawsToUncover = 0;
 };

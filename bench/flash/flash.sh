@@ -8,25 +8,7 @@
 set -euo pipefail
 BUILD_DIR="$(cd "$1" && pwd)"
 BASE_DIR="${2:+$(cd "$2" && pwd)}"
-if [ -z "${NUVIRA_FLASH_XVFB:-}" ]; then
-  export NUVIRA_FLASH_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
-export SDL_AUDIODRIVER=dummy
-# Run as root here: the movies play unsandboxed, as the tests do.
-[ "$(id -u)" -ne 0 ] || export NUVIRA_FLASH_AS_ROOT=1
-# process_tree, tree_kib
-. "$(dirname "$0")/../../tests/e2e/runtime-lib.sh"
-WORK="$(mktemp -d)"
-PID=""
-trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-export XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-
-COMPONENT="$BUILD_DIR/flash/nuvira-flash"
-[ -f "$COMPONENT/libnuvira-flash.so" ] || { echo "no Flash component in $COMPONENT" >&2; exit 1; }
-ln -s "$COMPONENT" "$WORK/nuvira-flash"
+. "$(dirname "$0")/saver-lib.sh"
 "$BUILD_DIR/tests/e2e/make-movie" "$WORK/m.swf" --cws --frames 6000 --rate 24 --background 0,0,255 --rect 255,0,0 --moving
 "$BUILD_DIR/cli/nuvira-build" --flash --quit 5 -o "$WORK/flash" "$WORK/m.swf" >/dev/null
 
@@ -54,7 +36,7 @@ for run in 1 2 3 4 5; do
     sleep 0.02
   done
   starts+=($(( ($(now) - t0) / 1000000 )))
-  if [ "$run" -lt 5 ]; then kill "$PID"; wait "$PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; PID=""; fi
+  [ "$run" -eq 5 ] || end_saver
 done
 echo "start to first movie pixel (ms): ${starts[*]}   median $(median "${starts[@]}")"
 
@@ -72,7 +54,7 @@ c0=$(ticks); t0=$(now)
 sleep 10
 c1=$(ticks); t1=$(now)
 echo "CPU while the moving movie plays at 1280x720: $(( (c1 - c0) * 100 * 1000000000 / hz / (t1 - t0) )) % of one core"
-kill "$PID"; wait "$PID" || { echo "the saver ended with status $? (a signal above 128)" >&2; exit 1; }; PID=""
+end_saver
 
 [ -n "$BASE_DIR" ] || exit 0
 # A picture saver's start-up: window shown and first picture pixel, this build's runtime

@@ -1,27 +1,19 @@
 #!/usr/bin/env bash
 # How the memory of a Flash saver changes over a long show: three 15-frame movies (a
 # new movie every two seconds), PSS of the saver and all its processes sampled every
-# 30 s, and the least-squares slope after the first minute, in MiB per hour. Meant for
-# a run of hours (8 by default), not for CI.
-# usage: bench/flash/memory-slope.sh BUILD-DIR [MINUTES]
+# 30 s (SAMPLE-SECONDS), and the least-squares slope after the first minute, in MiB per
+# hour. Meant for a run of hours (8 by default), not for CI.
+# Also the sum of their private dirty memory, which does not move as other programs
+# using the same libraries come and go (and that of the saver's own process); the
+# renderer column is the PSS of the page's
+# renderer process alone, pages the number of renderer processes seen so far (a fresh
+# page takes a new one).
+# usage: bench/flash/memory-slope.sh BUILD-DIR [MINUTES [SAMPLE-SECONDS]]
 set -euo pipefail
 BUILD_DIR="$(cd "$1" && pwd)"
 MINUTES="${2:-480}"
-if [ -z "${NUVIRA_FLASH_XVFB:-}" ]; then
-  export NUVIRA_FLASH_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
-export SDL_AUDIODRIVER=dummy
-[ "$(id -u)" -ne 0 ] || export NUVIRA_FLASH_AS_ROOT=1
-# process_tree, tree_kib
-. "$(dirname "$0")/../../tests/e2e/runtime-lib.sh"
-WORK="$(mktemp -d)"
-PID=""
-trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-export XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-ln -s "$BUILD_DIR/flash/nuvira-flash" "$WORK/nuvira-flash"
+EVERY="${3:-30}"
+. "$(dirname "$0")/saver-lib.sh"
 MOVIE="$BUILD_DIR/tests/e2e/make-movie"
 "$MOVIE" "$WORK/a.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255 --moving
 "$MOVIE" "$WORK/b.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,0,0 --moving
@@ -30,20 +22,31 @@ MOVIE="$BUILD_DIR/tests/e2e/make-movie"
 "$WORK/tres.scr" 2>"$WORK/err" &
 PID=$!
 start=$(date +%s)
-echo "# seconds  PSS-MiB  threads  (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "# seconds  PSS-MiB  dirty-MiB  saver-dirty-MiB  threads  renderer-MiB  pages  (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+declare -A renderers=()
 : >"$WORK/samples"
 while [ $(( $(date +%s) - start )) -lt $((MINUTES * 60)) ]; do
-  sleep 30
+  sleep "$EVERY"
   kill -0 "$PID" 2>/dev/null || { echo "the saver ended: $(tail -3 "$WORK/err")" >&2; exit 1; }
   t=$(( $(date +%s) - start ))
   kib=$(tree_kib "$PID")
   threads=0
   for p in $(process_tree "$PID"); do threads=$((threads + $(ls /proc/"$p"/task 2>/dev/null | wc -l))); done
-  echo "$t $((kib / 1024)) $threads"
-  echo "$t $kib" >>"$WORK/samples"
+  renderer=0
+  for p in $(flash_renderers "$PID"); do
+    renderers[$p]=1
+    renderer=$((renderer + $(tree_kib "$p")))
+  done
+  private=$(tree_kib "$PID" Private_Dirty)
+  own=$(awk '$1 == "Private_Dirty:" { print $2 }' /proc/"$PID"/smaps_rollup)
+  echo "$t $((kib / 1024)) $((private / 1024)) $((own / 1024)) $threads $((renderer / 1024)) ${#renderers[@]}"
+  echo "$t $kib $private" >>"$WORK/samples"
 done
-awk '$1 >= 60 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; if (!min || $2 < min) min = $2; if ($2 > max) max = $2 }
-     END { slope = (n * sxy - sx * sy) / (n * sxx - sx * sx); printf "slope after the first minute: %.1f MiB per hour (%d samples, PSS %d..%d MiB)\n", slope * 3600 / 1024, n, min / 1024, max / 1024 }' "$WORK/samples"
-echo "renderers ended over budget: $(grep -c 'over its' "$WORK/err" || true); load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-kill "$PID"; wait "$PID" || { echo "the saver did not end with status 0" >&2; exit 1; }
-PID=""
+slope() {
+  awk -v f="$1" -v what="$2" '$1 >= 60 { n++; sx += $1; sy += $f; sxx += $1 * $1; sxy += $1 * $f; if (!min || $f < min) min = $f; if ($f > max) max = $f }
+     END { slope = (n * sxy - sx * sy) / (n * sxx - sx * sx); printf "%s: slope after the first minute %.1f MiB per hour (%d samples, %d..%d MiB)\n", what, slope * 3600 / 1024, n, min / 1024, max / 1024 }' "$WORK/samples"
+}
+slope 2 "PSS"
+slope 3 "private dirty memory (not shared with other programs, whose PSS share changes as they come and go)"
+echo "renderer processes seen: ${#renderers[@]}; renderers ended over budget: $(grep -c 'over its' "$WORK/err" || true); load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+end_saver

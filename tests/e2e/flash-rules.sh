@@ -6,7 +6,8 @@
 # play their 8 seconds before the other replaces it; a renderer over its memory budget
 # is ended and the show goes on, as after a movie that takes gigabytes (a script doubling
 # a string); a key ends a saver whose movie keeps its renderer busy; between two movies the last frame stays until the next
-# movie's first is drawn (never the stage colour alone); device-font text is drawn with
+# movie's first is drawn (never the stage colour alone), also when a fresh page with a
+# renderer process of its own takes over at the change; device-font text is drawn with
 # Debian's DejaVu fonts ("_typewriter" monospaced). Every saver ends with status 0.
 # usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PIXEL-WATCH
 set -euo pipefail
@@ -123,18 +124,41 @@ pass "a key ends a saver whose movie keeps its renderer busy"
 # 6. Two 15-frame movies whose middle is always a white rectangle, one on a green stage,
 #    one on a yellow one: while they take turns the middle never shows anything but
 #    white (a stage colour alone there is a movie gone before the next was drawn).
+# white_all_along WHAT CHANGES: in what the pixel watcher saw (watch.txt: the corner's
+# stage colour, then the middle), the movies took turns at least CHANGES - 1 times and
+# the middle was white in every line. Sets switches.
+white_all_along() {
+  local bad
+  switches=$(awk '{ print $2 }' "$WORK/watch.txt" | uniq | wc -l)
+  [ "$switches" -ge "$2" ] || fail "$1: the movies did not take turns while watched: $(head -20 "$WORK/watch.txt")"
+  bad=$(awk '{ split($3, c, ","); if (c[1] < 230 || c[2] < 230 || c[3] < 230) print }' "$WORK/watch.txt" | head -3)
+  [ -z "$bad" ] || fail "$1: between movies the middle showed another colour than the movies' white: $bad (of $(wc -l <"$WORK/watch.txt") changes)"
+}
 "$MOVIE" "$WORK/verde.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255
 "$MOVIE" "$WORK/amarilla.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,255,255
 "$BUILD" --flash --quit 5 -o "$WORK/turnos" "$WORK/verde.swf" "$WORK/amarilla.swf" >/dev/null
 start_saver "$WORK/turnos.scr"
 shows_within 40 640 512 "255,255,255" || fail "the white rectangle does not show ($SEEN)"
 "$WATCH" 16 640 20 640 512 >"$WORK/watch.txt"
-switches=$(awk '{ print $2 }' "$WORK/watch.txt" | uniq | wc -l)
-[ "$switches" -ge 6 ] || fail "the movies did not take turns while watched: $(head -20 "$WORK/watch.txt")"
-bad=$(awk '{ split($3, c, ","); if (c[1] < 230 || c[2] < 230 || c[3] < 230) print }' "$WORK/watch.txt" | head -3)
-[ -z "$bad" ] || fail "between movies the middle showed another colour than the movies' white: $bad (of $(wc -l <"$WORK/watch.txt") changes)"
+white_all_along "movies taking turns" 6
 stop_saver "movies taking turns"
 pass "$((switches - 1)) changes of movie, the middle white all along (no stage colour between movies)"
+
+# 6b. The same with a fresh page (and renderer process) at every change of movie, as a
+#     long show gets once its renderer has grown: the last frame covers the switch, so
+#     the middle stays white here too, and the renderer processes do change.
+NUVIRA_FLASH_PAGE_GROWTH_MIB=0 start_saver "$WORK/turnos.scr"
+shows_within 40 640 512 "255,255,255" || fail "fresh pages: the white rectangle does not show ($SEEN)"
+flash_renderers "$SAVER_PID" >"$WORK/renderers.txt"
+"$WATCH" 16 640 20 640 512 >"$WORK/watch.txt" &
+watch_pid=$!
+while kill -0 "$watch_pid" 2>/dev/null; do flash_renderers "$SAVER_PID" >>"$WORK/renderers.txt"; sleep 0.5; done
+wait "$watch_pid" || fail "fresh pages: the pixel watcher failed"
+pages=$(sort -u "$WORK/renderers.txt" | wc -l)
+[ "$pages" -ge 3 ] || fail "fresh pages: the renderer process did not change ($pages seen)"
+white_all_along "fresh pages" 4
+stop_saver "fresh pages"
+pass "$((switches - 1)) changes of movie over $pages renderer processes, the middle white all along"
 
 # 7. Device-font text: "_typewriter" is drawn with DejaVu Sans Mono (Ruffle's own font,
 #    the only one it has without the fonts handed over, is proportional: ten "i" end

@@ -356,6 +356,19 @@ process_tree() {
   for c in $(cat /proc/"$1"/task/*/children 2>/dev/null); do process_tree "$c"; done
 }
 
+# flash_renderers PID: the web engine's renderer processes below PID, one id per line:
+# forked by its zygote (they keep its command line, as its utility processes do) and
+# with a compositor thread.
+flash_renderers() {
+  local p parent
+  for p in $(process_tree "$1"); do
+    parent=$(awk '{ print $4 }' "/proc/$p/stat" 2>/dev/null) || continue
+    web_zygote "$parent" && web_zygote "$p" && grep -qx Compositor /proc/"$p"/task/*/comm 2>/dev/null && echo "$p"
+  done
+  return 0
+}
+web_zygote() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" | grep -q -- '--type=zygote'; }
+
 # tree_kib PID [FIELD]: FIELD (Pss by default, or Rss) of the process and all below it,
 # summed from their smaps_rollup, in KiB.
 tree_kib() {
