@@ -8,7 +8,7 @@
 set -euo pipefail
 BUILD_DIR="$(cd "$1" && pwd)"
 BASE_DIR="${2:+$(cd "$2" && pwd)}"
-. "$(dirname "$0")/saver-lib.sh"
+. "$(dirname "$0")/../saver-lib.sh"
 "$BUILD_DIR/tests/e2e/make-movie" "$WORK/m.swf" --cws --frames 6000 --rate 24 --background 0,0,255 --rect 255,0,0 --moving
 "$BUILD_DIR/cli/nuvira-build" --flash --quit 5 -o "$WORK/flash" "$WORK/m.swf" >/dev/null
 

@@ -13,7 +13,7 @@ set -euo pipefail
 BUILD_DIR="$(cd "$1" && pwd)"
 MINUTES="${2:-480}"
 EVERY="${3:-30}"
-. "$(dirname "$0")/saver-lib.sh"
+. "$(dirname "$0")/../saver-lib.sh"
 MOVIE="$BUILD_DIR/tests/e2e/make-movie"
 "$MOVIE" "$WORK/a.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255 --moving
 "$MOVIE" "$WORK/b.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,0,0 --moving

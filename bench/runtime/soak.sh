@@ -4,10 +4,10 @@
 #
 # Restarts: the saver is started, left to play for a random 0.3 to 3 s, and ended in turn
 # by SIGTERM, SIGINT, SIGHUP, a key and a click. Each end must come with status 0 within
-# 25 s, leave no process of its tree behind and no extraction folder. A signal that
-# reaches the process while it is still being loaded, before it catches any (its
-# /proc status says so at the moment of sending), kills it the default way: those are
-# counted apart.
+# 25 s, leave no process of its tree behind (10 s after) and no extraction folder. A
+# signal that reaches the process while it is still being loaded, before it catches any
+# (its /proc status says so at the moment of sending), kills it the default way: those
+# are counted apart.
 # Long run: the saver plays for MINUTES; the PSS, threads and open files of all its
 # processes are sampled every 30 s, and the least-squares slope after the first minute is
 # printed in MiB per hour. It must still end with status 0 on SIGTERM.
@@ -21,24 +21,10 @@ KIND="${2:-pictures}"
 RESTARTS="${3:-1000}"
 MINUTES="${4:-60}"
 case "$KIND" in pictures | flash) ;; *) echo "KIND is pictures or flash, not $KIND" >&2; exit 2 ;; esac
-if [ -z "${NUVIRA_SOAK_XVFB:-}" ]; then
-  export NUVIRA_SOAK_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp -noreset -s 0 -dpms" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
-export SDL_AUDIODRIVER=dummy
-[ "$(id -u)" -ne 0 ] || export NUVIRA_FLASH_AS_ROOT=1
-# process_tree, tree_kib
-. "$(dirname "$0")/../../tests/e2e/runtime-lib.sh"
-WORK="$(mktemp -d)"
-PID=""
-trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-export XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# WORK, PID, Xvfb, the Flash component beside the savers; process_tree, tree_kib
+. "$(dirname "$0")/../saver-lib.sh"
 
 if [ "$KIND" = flash ]; then
-  ln -s "$BUILD_DIR/flash/nuvira-flash" "$WORK/nuvira-flash"
   MOVIE="$BUILD_DIR/tests/e2e/make-movie"
   "$MOVIE" "$WORK/a.swf" --frames 15 --rate 12 --background 0,200,0 --rect 255,255,255 --moving
   "$MOVIE" "$WORK/b.swf" --cws --frames 15 --rate 12 --background 230,230,0 --rect 255,0,0 --moving
@@ -57,9 +43,9 @@ SAVER="$WORK/saver.scr"
 # left_behind: extraction folders of copies, one per line.
 left_behind() { find "$XDG_RUNTIME_DIR/nuvira" -mindepth 1 -maxdepth 1 -type d -name 'copy-*' 2>/dev/null; }
 
-# end_saver HOW: ends the running saver that way; sets WHY to what went wrong, or to
+# end_checked HOW: ends the running saver that way; sets WHY to what went wrong, or to
 # nothing when it ended well. Not in a subshell: only this shell can wait for the saver.
-end_saver() {
+end_checked() {
   local tree status=0 p
   WHY=""
   tree=$(process_tree "$PID")
@@ -100,8 +86,16 @@ end_saver() {
   elif [ "$status" -ne 0 ]; then
     WHY="status $status after $1: $(tail -2 "$WORK/err" | tr '\n' ' ')"
   fi
-  for p in $tree; do
-    kill -0 "$p" 2>/dev/null && WHY+=" process $p ($(cat /proc/"$p"/comm 2>/dev/null)) outlived $1;"
+  # The web engine's helper processes notice the end of theirs on their own, within
+  # about 2 s: 10 s are allowed.
+  for _ in $(seq 100); do
+    local alive=""
+    for p in $tree; do kill -0 "$p" 2>/dev/null && alive+=" $p"; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for p in $alive; do
+    WHY+=" process $p ($(cat /proc/"$p"/comm 2>/dev/null)) outlived $1 by 10 s;"
   done
   [ -z "$(left_behind)" ] || WHY+=" folder left after $1: $(left_behind | head -1)"
   return 0
@@ -125,7 +119,7 @@ for i in $(seq "$RESTARTS"); do
     failures=$((failures + 1))
     continue
   fi
-  end_saver "$how"
+  end_checked "$how"
   ended[$how]=$((${ended[$how]:-0} + 1))
   if [ -n "$WHY" ]; then
     echo "restart $i: $WHY"
@@ -162,7 +156,7 @@ awk '$1 >= 60 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; if (!mi
      END { if (n < 2) { print "too short for a slope"; exit }
            slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
            printf "slope after the first minute: %.1f MiB per hour (%d samples, PSS %d..%d MiB)\n", slope * 3600 / 1024, n, min / 1024, max / 1024 }' "$WORK/samples"
-end_saver TERM
+end_checked TERM
 [ -z "$WHY" ] || { echo "long run: $WHY" >&2; exit 1; }
 echo "long run ended with status 0; load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $((failures > 0))
