@@ -8,9 +8,10 @@
 # signal that reaches the process while it is still being loaded, before it catches any
 # (its /proc status says so at the moment of sending), kills it the default way: those
 # are counted apart.
-# Long run: the saver plays for MINUTES; the PSS, threads and open files of all its
-# processes are sampled every 30 s, and the least-squares slope after the first minute is
-# printed in MiB per hour. It must still end with status 0 on SIGTERM.
+# Long run: the saver plays for MINUTES; the PSS, private dirty memory, threads and open
+# files of all its processes are sampled every 30 s, and the least-squares slopes after the
+# first minute are printed in MiB per hour. PSS moves when other programs using the same
+# libraries come and go; private dirty memory does not. It must still end with status 0 on SIGTERM.
 #
 # KIND is "pictures" (three 1280x720 pictures, a new one every second, every effect, WAV
 # music) or "flash" (three 15-frame movies; the component is taken from the build).
@@ -137,25 +138,28 @@ fi
 "$SAVER" 2>"$WORK/err" &
 PID=$!
 start=$(date +%s)
-echo "# seconds  PSS-MiB  threads  open-files"
+echo "# seconds  PSS-MiB  dirty-MiB  threads  open-files"
 : >"$WORK/samples"
 while [ $(($(date +%s) - start)) -lt $((MINUTES * 60)) ]; do
   sleep 30
   kill -0 "$PID" 2>/dev/null || { echo "the saver ended by itself: $(tail -3 "$WORK/err")" >&2; exit 1; }
   t=$(($(date +%s) - start))
   kib=$(tree_kib "$PID")
+  dirty=$(tree_kib "$PID" Private_Dirty)
   threads=0 files=0
   for p in $(process_tree "$PID"); do
     threads=$((threads + $(ls /proc/"$p"/task 2>/dev/null | wc -l)))
     files=$((files + $(ls /proc/"$p"/fd 2>/dev/null | wc -l)))
   done
-  echo "$t $((kib / 1024)) $threads $files"
-  echo "$t $kib" >>"$WORK/samples"
+  echo "$t $((kib / 1024)) $((dirty / 1024)) $threads $files"
+  echo "$t $kib $dirty" >>"$WORK/samples"
 done
-awk '$1 >= 60 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; if (!min || $2 < min) min = $2; if ($2 > max) max = $2 }
-     END { if (n < 2) { print "too short for a slope"; exit }
-           slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
-           printf "slope after the first minute: %.1f MiB per hour (%d samples, PSS %d..%d MiB)\n", slope * 3600 / 1024, n, min / 1024, max / 1024 }' "$WORK/samples"
+for column in 2:PSS 3:dirty; do
+  awk -v c="${column%%:*}" -v what="${column#*:}" '$1 >= 60 { n++; sx += $1; sy += $c; sxx += $1 * $1; sxy += $1 * $c; if (!min || $c < min) min = $c; if ($c > max) max = $c }
+       END { if (n < 2) { print "too short for a slope"; exit }
+             slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+             printf "%s slope after the first minute: %.1f MiB per hour (%d samples, %d..%d MiB)\n", what, slope * 3600 / 1024, n, min / 1024, max / 1024 }' "$WORK/samples"
+done
 end_checked TERM
 [ -z "$WHY" ] || { echo "long run: $WHY" >&2; exit 1; }
 echo "long run ended with status 0; load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
