@@ -92,14 +92,15 @@ void EffectsPage::lbx_effectsClick()
     const QSize panel = pnl_effectpre->contentsRect().size();
     const qreal ratio = pnl_effectpre->devicePixelRatioF();
     int used = m_previewIndex;
-    // Kept in proportion on black. The picture box holds it at the screen's device
-    // pixels; the picture show control composes its frames in logical pixels, so it gets
-    // the bitmap at its logical size.
+    // Kept in proportion on black, at the screen's device pixels: the picture box and the
+    // picture show control both show it pixel for pixel.
     const QImage picture = readableEffectPicture(DevicePixels(panel, ratio), &used);
     if (picture.isNull()) return; // none can be read, as the user has been told
     const QImage fitted = FitOnBlack(picture, panel, ratio);
     Image1->setPixmap(previewPixmap(fitted, ratio));
-    const QImage bitmap = ratio == 1.0 ? fitted : FitOnBlack(picture, panel, 1.0);
+    // The control takes it at the panel's size in the window by its device pixel ratio.
+    QImage bitmap = fitted;
+    bitmap.setDevicePixelRatio(ratio);
 
     const int row = selectedRow(lbx_effects);
     if (row >= 0) {

@@ -142,5 +142,12 @@ void TFramePresenter::paint(const QImage &picture, const QRect &area)
 {
     QPainter window(&m_control);
     window.setCompositionMode(QPainter::CompositionMode_Source);
-    window.drawImage(area.topLeft(), picture, area);
+    const qreal ratio = picture.devicePixelRatio();
+    if (ratio == 1.0) {
+        window.drawImage(area.topLeft(), picture, area);
+        return;
+    }
+    // A picture at the screen's device pixels: Area's pixels of it, one to one.
+    window.drawImage(QRectF(area), picture,
+                     QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
 }

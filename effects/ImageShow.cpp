@@ -22,6 +22,27 @@ namespace {
 
 constexpr QImage::Format FrameFormat = QImage::Format_RGB32;
 
+// The size a picture takes in the window: its pixels over its device pixel ratio.
+QSize WindowSize(const QImage &picture)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    return ratio == 1.0 ? picture.size() : (QSizeF(picture.size()) / ratio).toSize();
+}
+
+// The pixels that r covers at ratio pixels a unit.
+QRect ScaledOut(const QRect &r, qreal ratio)
+{
+    if (ratio == 1.0) return r;
+    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+}
+
+// The image's pixels, addressed as such by a painter whatever the image's device pixel
+// ratio: for reading while the image stays as it is, without a copy.
+QImage PixelView(const QImage &image)
+{
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+}
+
 } // namespace
 
 // ---- TCustomImageShow: life -------------------------------------------------------------
@@ -276,15 +297,18 @@ void TCustomImageShow::AdjustClientSize()
 {
     if (FPicture.isNull() || FAlign == alClient) return;
     int w = width(), h = height();
-    if (FAlign == alNone || FAlign == alLeft || FAlign == alRight || FAlign == alCustom) w = FPicture.width();
-    if (FAlign == alNone || FAlign == alTop || FAlign == alBottom || FAlign == alCustom) h = FPicture.height();
+    const QSize picture = WindowSize(FPicture);
+    if (FAlign == alNone || FAlign == alLeft || FAlign == alRight || FAlign == alCustom) w = picture.width();
+    if (FAlign == alNone || FAlign == alTop || FAlign == alBottom || FAlign == alCustom) h = picture.height();
     resize(w, h);
     ApplyAlign();
 }
 
-QRect TCustomImageShow::MapFrameRect(const QRect &r) const
+QRect TCustomImageShow::MapFrameRect(const QRect &frameRect) const
 {
-    if (r.isEmpty()) return {};
+    if (frameRect.isEmpty()) return {};
+    // In the window's pixels first.
+    const QRect r = ScaledOut(frameRect, 1.0 / FrameScale);
     if (FStretch) {
         if (FPicRect.width() <= 0 || FPicRect.height() <= 0) return {};
         const QRect T = FStretchFine ? FitRect(FPicRect, rect()) : rect();
@@ -346,8 +370,11 @@ void TCustomImageShow::PrepareTransition()
     // its place are still those on screen.
     SyncBackBuffer();
     ++Generation;
+    // The frame has the picture's pixels; it takes its size over its device pixel ratio in
+    // the window.
     const QRect whole(QPoint(0, 0), FPicture.size());
-    FrameSize = whole.size();
+    FrameSize = WindowSize(FPicture);
+    FrameScale = FPicture.devicePixelRatio();
     CalcPicRect();
 
     const QRect client = rect();
@@ -355,27 +382,31 @@ void TCustomImageShow::PrepareTransition()
 
     EnsureBackBufferSize();
     QImage old(whole.size(), FrameFormat);
-    const QImage *back = BackBuffer ? &BackBuffer->image() : nullptr;
-    if ((FirstPaintPending || !FOverDraw) && back) {
+    if ((FirstPaintPending || !FOverDraw) && BackBuffer) {
         BackBuffer->waitRead();
         QPainter p(&BackBuffer->image());
         PaintBackground(p, client);
         BackBufferOffScreen = true;
     }
+    // The old screen is copied pixel for pixel: SP is S in BackBuffer's pixels.
+    const QImage *back = BackBuffer ? &BackBuffer->image() : nullptr;
+    const QImage backPixels = back && back->devicePixelRatio() != 1.0 ? PixelView(*back) : QImage();
+    if (!backPixels.isNull()) back = &backPixels;
+    const QRect SP = ScaledOut(S, back ? BackBuffer->image().devicePixelRatio() : 1.0);
     // Color shows where the last screen does not cover the old screen. A one-to-one copy of
-    // an S that lies on BackBuffer covers all of it.
-    const bool covered = back && S.size() == whole.size() && back->rect().contains(S);
+    // an SP that lies on BackBuffer covers all of it.
+    const bool covered = back && SP.size() == whole.size() && back->rect().contains(SP);
     if (!covered) old.fill(FColor);
-    if (back && !S.isEmpty()) {
+    if (back && !SP.isEmpty()) {
         QPainter p(&old);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (S.size() == whole.size()) {
-            // One to one: copy the part of S that lies on BackBuffer; the rest keeps Color.
-            const QRect on = S & back->rect();
-            if (!on.isEmpty()) p.drawImage(on.topLeft() - S.topLeft(), *back, on);
+        if (SP.size() == whole.size()) {
+            // One to one: copy the part of SP that lies on BackBuffer; the rest keeps Color.
+            const QRect on = SP & back->rect();
+            if (!on.isEmpty()) p.drawImage(on.topLeft() - SP.topLeft(), *back, on);
         } else {
-            p.drawImage(whole, *back, S);
+            p.drawImage(whole, *back, SP);
         }
     }
 
@@ -388,6 +419,8 @@ void TCustomImageShow::PrepareTransition()
         QPainter p(&picture);
         p.drawImage(0, 0, FPicture);
     }
+    // The effects work in the frame's pixels.
+    picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
     Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit());
     DoStart(Engine->NewPicture(), Engine->OldScreen());
@@ -520,8 +553,11 @@ void TCustomImageShow::PaintFramePending()
 
 QRegion TCustomImageShow::ChangedArea(const QRect &target)
 {
-    // A stretched frame does not map pixel for pixel onto BackBuffer.
-    if (FStretch || target.isEmpty() || !BackBuffer || !Engine->FramePending()) return target;
+    // A stretched frame, or one of another pixel size, does not map pixel for pixel onto
+    // BackBuffer.
+    if (FStretch || target.isEmpty() || !BackBuffer || !Engine->FramePending() || FrameScale != 1.0 ||
+        BackBufferRatio() != 1.0)
+        return target;
     const QPoint at = FPicRect.topLeft();
     const QRect area = target & BackBuffer->image().rect() & QRect(at, FrameSize);
     if (area.isEmpty()) return target;
@@ -542,11 +578,12 @@ QRegion TCustomImageShow::ChangedArea(const QRect &target)
 
 bool TCustomImageShow::PutOnWindow(const QRegion &region)
 {
-    // The toolkit paints until the window has shown BackBuffer whole once.
-    if (!BackBuffer || BackBufferOffScreen) return false;
+    // The toolkit paints until the window has shown BackBuffer whole once. The server copies
+    // a bitmap's pixels one to one onto the window's: not at another device pixel ratio.
+    if (!BackBuffer || BackBufferOffScreen || BackBuffer->image().devicePixelRatio() != 1.0) return false;
     const QRect area = region.boundingRect();
     TSurface *frame = Engine->NewestFrame();
-    if (Engine->DoubleBuffered() && QRect(FPicRect.topLeft(), FrameSize).contains(area) &&
+    if (Engine->DoubleBuffered() && FrameScale == 1.0 && QRect(FPicRect.topLeft(), FrameSize).contains(area) &&
         Presenter->canPut(*frame, area)) {
         // Straight from the frame; BackBuffer follows when something reads it.
         Presenter->put(*frame, region, FPicRect.topLeft());
@@ -567,16 +604,28 @@ bool TCustomImageShow::PutOnWindow(const QRegion &region)
     return true;
 }
 
+qreal TCustomImageShow::BackBufferRatio() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return ratio > 1.0 ? ratio : 1.0;
+}
+
 void TCustomImageShow::EnsureBackBufferSize()
 {
-    if (BackBuffer && BackBuffer->image().size() == size()) return;
+    // At the screen's device pixels, where it has more than one to a window pixel.
+    const qreal ratio = BackBufferRatio();
+    const QSize pixels = ratio == 1.0 ? size() : size() * ratio;
+    if (BackBuffer && BackBuffer->image().size() == pixels && BackBuffer->image().devicePixelRatio() == ratio) return;
     SyncBackBuffer();
     if (width() <= 0 || height() <= 0) {
         BackBuffer.reset();
         return;
     }
-    // The last screen shown stays in the top-left corner; new area shows Color.
-    std::unique_ptr<TSurface> resized = Presenter->newSurface(size());
+    // The last screen shown stays in the top-left corner; new area shows Color. Only the
+    // toolkit paints one at a device pixel ratio: plain memory holds it.
+    std::unique_ptr<TSurface> resized =
+        ratio == 1.0 ? Presenter->newSurface(size()) : std::make_unique<TSurface>(QImage(pixels, FrameFormat));
+    resized->image().setDevicePixelRatio(ratio);
     resized->image().fill(FColor);
     if (BackBuffer) {
         QPainter p(&resized->image());
@@ -617,8 +666,11 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area)
     const QImage *frame = shown ? &shown->image() : nullptr;
     QPainter canvas(&Canvas);
     QRect target;
+    // A frame of other pixels than the window's takes FrameSize in it.
+    const bool onePerPixel = FrameScale == 1.0;
     if (frame)
-        target = !FStretch ? QRect(FPicRect.topLeft(), frame->size()) : (FStretchFine ? FitRect(FPicRect, R) : R);
+        target = !FStretch ? QRect(FPicRect.topLeft(), onePerPixel ? frame->size() : FrameSize)
+                           : (FStretchFine ? FitRect(FPicRect, R) : R);
     // The frame is opaque, so the background is only needed around it.
     const QRegion around = QRegion(area).subtracted(QRegion(target));
     if (!around.isEmpty()) {
@@ -629,7 +681,9 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area)
         const TTransitionEngine::FrameHold hold(*Engine);
         canvas.setClipRect(area);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        if (!FStretch)
+        // On a canvas of the frame's device pixel ratio, the frame's pixels land one to one
+        // on the canvas's.
+        if (!FStretch && onePerPixel)
             canvas.drawImage(target.topLeft(), *frame);
         else
             canvas.drawImage(target, *frame);

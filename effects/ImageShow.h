@@ -105,7 +105,10 @@ public:
     void SetBgPicture(const QImage &value); // a null image clears it
 
     const QImage &Picture() const { return FPicture; }
-    void SetPicture(const QImage &value); // a null image clears it
+    // A null image clears it. A picture with a device pixel ratio takes its pixels over
+    // that ratio in the window (and in AutoSize), and its frames are shown pixel for pixel
+    // on a screen of that ratio.
+    void SetPicture(const QImage &value);
     // Loads Picture from a file by its extension (JPEG, BMP, GIF first frame, PNG...). On
     // failure Picture keeps its graphic, the reason goes to *error, and false is returned.
     bool LoadPicture(const QString &fileName, QString *error = nullptr);
@@ -198,6 +201,9 @@ private:
     void PictureChanged();
     void BgPictureChanged();
     void EnsureBackBufferSize();
+    // Pixels of the window's picture to a pixel of the window: the device pixel ratio of
+    // the screen where that is above 1, else 1.
+    qreal BackBufferRatio() const;
     void ApplyAlign();
 
     std::unique_ptr<TFramePresenter> Presenter;
@@ -212,7 +218,10 @@ private:
     bool BackBufferOffScreen = true;
 
     QRect FPicRect;
-    QSize FrameSize; // size of the frame as the GUI thread last set it
+    QSize FrameSize; // size of the frame in the window as the GUI thread last set it
+    // Pixels of the frame to a pixel of the window: the device pixel ratio of the picture
+    // the transition started with.
+    qreal FrameScale = 1.0;
 
     bool Stopping = false;
     bool Painting = false;

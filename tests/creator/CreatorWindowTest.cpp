@@ -877,8 +877,10 @@ TEST_F(CreatorWindow, PreviewsAreDrawnAtTheScreensDevicePixels)
     const QSize panel = w.pnl_effectpre->contentsRect().size();
     EXPECT_EQ(w.Image1->pixmap().size(), devicePixels(panel));
     EXPECT_EQ(w.Image1->pixmap().devicePixelRatio(), ratio);
-    // The picture show control composes in logical pixels: it takes the bitmap at that size.
-    EXPECT_EQ(w.ImageShow1->Picture().size(), panel);
+    // The picture show control takes the same bitmap, and stays the panel's size.
+    EXPECT_EQ(w.ImageShow1->Picture().size(), devicePixels(panel));
+    EXPECT_EQ(w.ImageShow1->Picture().devicePixelRatio(), ratio);
+    EXPECT_EQ(w.ImageShow1->size(), panel);
     QTRY_VERIFY_WITH_TIMEOUT(!w.thumbnailsPending(), 10000);
     const QPixmap small = w.lbSourcefiles->item(0)->icon().pixmap(w.lbSourcefiles->iconSize(), ratio);
     EXPECT_EQ(small.devicePixelRatio(), ratio);
