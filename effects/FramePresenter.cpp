@@ -69,13 +69,13 @@ public:
     {
         auto *surface = dynamic_cast<SharedSurface *>(&source);
         if (!surface || !surface->shared()) return false;
-        QWidget *host = m_control.internalWinId() ? &m_control : m_control.nativeParentWidget();
+        QWidget *host = nativeHost();
         return host && uncovered(area, host) && surface->xshm().suits(host->winId());
     }
 
     void put(TSurface &source, const QRegion &region, const QPoint &origin) override
     {
-        QWidget *host = m_control.internalWinId() ? &m_control : m_control.nativeParentWidget();
+        QWidget *host = nativeHost();
         XShmImage &shared = static_cast<SharedSurface &>(source).xshm();
         const WId window = host->winId();
         for (const QRect &part : region)
@@ -101,6 +101,9 @@ protected:
     }
 
 private:
+    // The widget whose native window the control is drawn on.
+    QWidget *nativeHost() const { return m_control.internalWinId() ? &m_control : m_control.nativeParentWidget(); }
+
     // Nothing lies over the area of the control on its native window.
     bool uncovered(const QRect &area, const QWidget *host) const
     {
