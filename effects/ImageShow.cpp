@@ -422,7 +422,8 @@ void TCustomImageShow::PrepareTransition()
     // The effects work in the frame's pixels.
     picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
-    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit());
+    StartRandom = FRandom;
+    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), FRandom);
     DoStart(Engine->NewPicture(), Engine->OldScreen());
 }
 
@@ -510,6 +511,7 @@ void TCustomImageShow::FinishTransition()
 {
     if (!Busy()) return;
     Engine->Finish();
+    if (FRandom == StartRandom) FRandom = Engine->RandomState();
     if (LoopWait) LoopWait->quit();
     // The stop is over for this transition: a handler that starts the next one with
     // Execute gets it animated, not left prepared.

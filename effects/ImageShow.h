@@ -114,6 +114,12 @@ public:
     bool LoadPicture(const QString &fileName, QString *error = nullptr);
     bool LoadBgPicture(const QString &fileName, QString *error = nullptr);
 
+    // The generator that the effects with random parts (shreds, speckles) draw from, by its
+    // state: a transition starts from it and, when it ends, leaves it where its frames took it
+    // (unless it was set meanwhile). Set it before Execute to repeat a transition's frames.
+    quint32 RandomSeed() const { return FRandom.state(); }
+    void SetRandomSeed(quint32 value) { FRandom = EffectRandom(value); }
+
     int Progress() const { return Engine->Progress(); }
     // GUI thread: renders and paints the frame of this value; only while Busy; above 100 is
     // 100. A running animation thread pauses for that frame.
@@ -245,6 +251,8 @@ private:
     TBackgroundMode FBgMode = bmTiled;
     QImage FBgPicture;
     QImage FPicture;
+    EffectRandom FRandom;
+    EffectRandom StartRandom; // FRandom as the transition started with it
 };
 
 // The control as the programs use it; all behaviour is in TCustomImageShow.
