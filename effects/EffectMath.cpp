@@ -56,15 +56,11 @@ int Round(double v)
 }
 
 // ---------------------------------------------------------------------------------------
-// The process-wide generator
+// The generator
 
-std::atomic<uint32_t> RandSeed{0};
-
-int Random(int n)
+int EffectRandom::next(int n)
 {
-    uint32_t seed = RandSeed.load(std::memory_order_relaxed);
-    seed = seed * 134775813u + 1u;
-    RandSeed.store(seed, std::memory_order_relaxed);
+    m_state = m_state * 134775813u + 1u;
     if (n <= 0) return 0;
-    return int((uint64_t(seed) * uint64_t(uint32_t(n))) >> 32);
+    return int((uint64_t(m_state) * uint64_t(uint32_t(n))) >> 32);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The arithmetic the effects compute their frames with: rectangles, the frame's measures,
-// integer helpers and the process-wide pseudo-random generator. No pixels here.
+// integer helpers and the pseudo-random generator. No pixels here.
 #include <QRect>
-#include <atomic>
 #include <cstdint>
 
 struct TRect {
@@ -36,9 +35,17 @@ int64_t FloorDiv(int64_t a, int64_t b);
 // NaN gives 0.
 int Round(double v);
 
-// The process-wide generator's state. Shared and unsynchronised by design: a draw from
-// another thread at the same moment may interleave (each access is atomic, never torn).
-extern std::atomic<uint32_t> RandSeed;
-// Advances RandSeed := RandSeed * 134775813 + 1 (mod 2^32) and returns
-// (RandSeed * n) >> 32, a number 0 <= value < n; 0 when n <= 0 (the seed still advances).
-int Random(int n);
+// A pseudo-random generator, a plain value without any shared state: whoever renders frames
+// owns one and hands it to the effects through the frame's canvas. A draw advances the state
+// S := S * 134775813 + 1 (mod 2^32) and gives (S * n) >> 32.
+class EffectRandom {
+public:
+    constexpr explicit EffectRandom(uint32_t seed = 0) : m_state(seed) {}
+    // A number 0 <= value < n; 0 when n <= 0 (the state still advances).
+    int next(int n);
+    uint32_t state() const { return m_state; }
+    bool operator==(const EffectRandom &) const = default;
+
+private:
+    uint32_t m_state;
+};

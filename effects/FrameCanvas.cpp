@@ -2,11 +2,15 @@
 
 #include "effects/RegionDraw.h"
 
-FrameCanvas::FrameCanvas(QImage &Screen) : m_screen(Screen), m_rects(Screen.rect()) {}
+FrameCanvas::FrameCanvas(QImage &Screen, EffectRandom *Random)
+    : m_screen(Screen), m_rects(Screen.rect()), m_random(Random)
+{
+}
 
-FrameCanvas::FrameCanvas(QImage &Screen, const QImage &Old, const QImage &Picture, ScreenContent Content)
+FrameCanvas::FrameCanvas(QImage &Screen, const QImage &Old, const QImage &Picture, ScreenContent Content,
+                         EffectRandom *Random)
     : m_screen(Screen), m_restoring(true), m_old(&Old), m_picture(&Picture), m_due(std::move(Content.Touched)),
-      m_held(std::move(Content.Held)), m_rects(Screen.rect())
+      m_held(std::move(Content.Held)), m_rects(Screen.rect()), m_random(Random)
 {
 }
 

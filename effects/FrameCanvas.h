@@ -3,6 +3,7 @@
 // their work: the box of what they wrote (for the frame's changed area), and, when the
 // screen still holds an earlier frame, the state of its restore. The effect procedures get
 // the canvas passed to them and hand it to every primitive; nothing is kept per thread.
+// The canvas also carries the generator the frame's effect draws its random numbers from.
 //
 // A restoring canvas is a screen that holds the old screen everywhere but in a stale part
 // (what was drawn on it before). The stale part gets the old screen's pixels back only where
@@ -39,16 +40,19 @@ EffectRegion MayDiffer(const ScreenContent &A, const ScreenContent &B);
 
 class FrameCanvas {
 public:
-    // A plain canvas: the screen as it is, nothing to restore.
-    explicit FrameCanvas(QImage &Screen);
+    // A plain canvas: the screen as it is, nothing to restore. The frame draws its random
+    // numbers from Random; without one, from a generator of the canvas's own starting at 0.
+    explicit FrameCanvas(QImage &Screen, EffectRandom *Random = nullptr);
     // A restoring canvas over a screen with this Content, whose frame shows Picture coming
     // in over Old.
-    FrameCanvas(QImage &Screen, const QImage &Old, const QImage &Picture, ScreenContent Content);
+    FrameCanvas(QImage &Screen, const QImage &Old, const QImage &Picture, ScreenContent Content,
+                EffectRandom *Random = nullptr);
     FrameCanvas(const FrameCanvas &) = delete;
     FrameCanvas &operator=(const FrameCanvas &) = delete;
 
     QImage &image() { return m_screen; }
     const QImage &image() const { return m_screen; }
+    EffectRandom &random() { return m_random ? *m_random : m_ownRandom; }
 
     // The box of every destination rectangle the primitives wrote, after clipping.
     const QRect &drawn() const { return m_drawn; }
@@ -97,4 +101,6 @@ private:
     bool m_covered = false;              // some primitive covered a part already
     RectUnion m_rects;                   // what was covered: rectangles...
     std::vector<EffectRegion> m_regions; // ...and regions
+    EffectRandom *m_random;
+    EffectRandom m_ownRandom;
 };

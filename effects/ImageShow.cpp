@@ -22,20 +22,6 @@ namespace {
 
 constexpr QImage::Format FrameFormat = QImage::Format_RGB32;
 
-// The size a picture takes in the window: its pixels over its device pixel ratio.
-QSize WindowSize(const QImage &picture)
-{
-    const qreal ratio = picture.devicePixelRatio();
-    return ratio == 1.0 ? picture.size() : (QSizeF(picture.size()) / ratio).toSize();
-}
-
-// The pixels that r covers at ratio pixels a unit.
-QRect ScaledOut(const QRect &r, qreal ratio)
-{
-    if (ratio == 1.0) return r;
-    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
-}
-
 // The image's pixels, addressed as such by a painter whatever the image's device pixel
 // ratio: for reading while the image stays as it is, without a copy.
 QImage PixelView(const QImage &image)
@@ -146,17 +132,8 @@ void TCustomImageShow::SetAlign(TAlign value)
 
 void TCustomImageShow::ApplyAlign()
 {
-    QWidget *p = parentWidget();
-    if (!p || FAlign == alNone || FAlign == alCustom) return;
-    const int pw = p->width(), ph = p->height();
-    switch (FAlign) {
-    case alTop: setGeometry(0, 0, pw, height()); break;
-    case alBottom: setGeometry(0, ph - height(), pw, height()); break;
-    case alLeft: setGeometry(0, 0, width(), ph); break;
-    case alRight: setGeometry(pw - width(), 0, width(), ph); break;
-    case alClient: setGeometry(0, 0, pw, ph); break;
-    default: break;
-    }
+    if (const QWidget *p = parentWidget())
+        if (const auto r = AlignedGeometry(FAlign, p->size(), geometry())) setGeometry(*r);
 }
 
 bool TCustomImageShow::eventFilter(QObject *watched, QEvent *e)
@@ -270,56 +247,19 @@ void TCustomImageShow::SetProgress(int value)
 
 // ---- geometry ---------------------------------------------------------------------------
 
-QRect TCustomImageShow::FitRect(const QRect &A, const QRect &B)
-{
-    // A rectangle without area has no proportions to keep.
-    if (A.width() <= 0 || A.height() <= 0) return QRect(B.left() + B.width() / 2, B.top() + B.height() / 2, 0, 0);
-    int w, h;
-    if (double(B.height()) / A.height() > double(B.width()) / A.width()) {
-        w = B.width();
-        h = MulDiv(A.height(), B.width(), A.width());
-    } else {
-        w = MulDiv(A.width(), B.height(), A.height());
-        h = B.height();
-    }
-    return QRect(B.left() + (B.width() - w) / 2, B.top() + (B.height() - h) / 2, w, h);
-}
-
 void TCustomImageShow::CalcPicRect()
 {
-    if (FrameSize.isEmpty()) return;
-    QRect r(0, 0, FrameSize.width(), FrameSize.height());
-    if (FCenter) r.translate((width() - r.width()) / 2, (height() - r.height()) / 2);
-    FPicRect = r;
+    if (!FrameSize.isEmpty()) FPicRect = PlaceFrame(FrameSize, size(), FCenter);
 }
 
 void TCustomImageShow::AdjustClientSize()
 {
     if (FPicture.isNull() || FAlign == alClient) return;
-    int w = width(), h = height();
-    const QSize picture = WindowSize(FPicture);
-    if (FAlign == alNone || FAlign == alLeft || FAlign == alRight || FAlign == alCustom) w = picture.width();
-    if (FAlign == alNone || FAlign == alTop || FAlign == alBottom || FAlign == alCustom) h = picture.height();
-    resize(w, h);
+    resize(AutoSizedClient(FAlign, size(), WindowSize(FPicture)));
     ApplyAlign();
 }
 
-QRect TCustomImageShow::MapFrameRect(const QRect &frameRect) const
-{
-    if (frameRect.isEmpty()) return {};
-    // In the window's pixels first.
-    const QRect r = ScaledOut(frameRect, 1.0 / FrameScale);
-    if (FStretch) {
-        if (FPicRect.width() <= 0 || FPicRect.height() <= 0) return {};
-        const QRect T = FStretchFine ? FitRect(FPicRect, rect()) : rect();
-        const int left = T.left() + MulDiv(r.left(), T.width(), FPicRect.width());
-        const int right = T.left() + MulDiv(r.left() + r.width(), T.width(), FPicRect.width());
-        const int top = T.top() + MulDiv(r.top(), T.height(), FPicRect.height());
-        const int bottom = T.top() + MulDiv(r.top() + r.height(), T.height(), FPicRect.height());
-        return QRect(left, top, right - left, bottom - top);
-    }
-    return r.translated(FPicRect.topLeft()) & FPicRect;
-}
+QRect TCustomImageShow::MapFrameRect(const QRect &frameRect) const { return ::MapFrameRect(Layout(), frameRect); }
 
 QImage TCustomImageShow::FrameSnapshot() const { return Engine->Snapshot(); }
 
@@ -376,39 +316,21 @@ void TCustomImageShow::PrepareTransition()
     FrameSize = WindowSize(FPicture);
     FrameScale = FPicture.devicePixelRatio();
     CalcPicRect();
-
-    const QRect client = rect();
-    const QRect S = !FStretch ? FPicRect : (FStretchFine ? FitRect(FPicRect, client) : client);
+    const QRect S = FrameTarget(Layout(), FPicRect.size());
 
     EnsureBackBufferSize();
-    QImage old(whole.size(), FrameFormat);
     if ((FirstPaintPending || !FOverDraw) && BackBuffer) {
         BackBuffer->waitRead();
         QPainter p(&BackBuffer->image());
-        PaintBackground(p, client);
+        PaintBackground(p, rect());
         BackBufferOffScreen = true;
     }
-    // The old screen is copied pixel for pixel: SP is S in BackBuffer's pixels.
+    // The old screen is copied pixel for pixel, from S in BackBuffer's pixels.
     const QImage *back = BackBuffer ? &BackBuffer->image() : nullptr;
     const QImage backPixels = back && back->devicePixelRatio() != 1.0 ? PixelView(*back) : QImage();
     if (!backPixels.isNull()) back = &backPixels;
-    const QRect SP = ScaledOut(S, back ? BackBuffer->image().devicePixelRatio() : 1.0);
-    // Color shows where the last screen does not cover the old screen. A one-to-one copy of
-    // an SP that lies on BackBuffer covers all of it.
-    const bool covered = back && SP.size() == whole.size() && back->rect().contains(SP);
-    if (!covered) old.fill(FColor);
-    if (back && !SP.isEmpty()) {
-        QPainter p(&old);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (SP.size() == whole.size()) {
-            // One to one: copy the part of SP that lies on BackBuffer; the rest keeps Color.
-            const QRect on = SP & back->rect();
-            if (!on.isEmpty()) p.drawImage(on.topLeft() - SP.topLeft(), *back, on);
-        } else {
-            p.drawImage(whole, *back, SP);
-        }
-    }
+    QImage old = OldScreenFrom(back, ScaledOut(S, back ? BackBuffer->image().devicePixelRatio() : 1.0), whole.size(),
+                               FrameFormat, FColor);
 
     // Shared, not copied: the worker only reads it, and a later change of Picture on this
     // thread makes Picture a copy of its own first.
@@ -422,7 +344,8 @@ void TCustomImageShow::PrepareTransition()
     // The effects work in the frame's pixels.
     picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
-    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit());
+    StartRandom = FRandom;
+    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), FRandom);
     DoStart(Engine->NewPicture(), Engine->OldScreen());
 }
 
@@ -510,6 +433,7 @@ void TCustomImageShow::FinishTransition()
 {
     if (!Busy()) return;
     Engine->Finish();
+    if (FRandom == StartRandom) FRandom = Engine->RandomState();
     if (LoopWait) LoopWait->quit();
     // The stop is over for this transition: a handler that starts the next one with
     // Execute gets it animated, not left prepared.
@@ -661,21 +585,17 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area)
 {
     // Only the area asked for is composed: the rest of the canvas already is what the
     // window shows.
-    const QRect R = rect();
     const TSurface *shown = Engine->ShownFrame();
     const QImage *frame = shown ? &shown->image() : nullptr;
     QPainter canvas(&Canvas);
-    QRect target;
     // A frame of other pixels than the window's takes FrameSize in it.
     const bool onePerPixel = FrameScale == 1.0;
-    if (frame)
-        target = !FStretch ? QRect(FPicRect.topLeft(), onePerPixel ? frame->size() : FrameSize)
-                           : (FStretchFine ? FitRect(FPicRect, R) : R);
+    const QRect target = frame ? FrameTarget(Layout(), onePerPixel ? frame->size() : FrameSize) : QRect();
     // The frame is opaque, so the background is only needed around it.
     const QRegion around = QRegion(area).subtracted(QRegion(target));
     if (!around.isEmpty()) {
         canvas.setClipRegion(around);
-        PaintBackground(canvas, R);
+        PaintBackground(canvas, rect());
     }
     if (frame) {
         const TTransitionEngine::FrameHold hold(*Engine);
@@ -693,22 +613,18 @@ void TCustomImageShow::ComposeWindow(QImage &Canvas, const QRect &area)
 void TCustomImageShow::PaintBackground(QPainter &Canvas, const QRect &R)
 {
     Canvas.fillRect(R, FColor);
-    if (FBgPicture.isNull()) return;
-    const int gw = FBgPicture.width(), gh = FBgPicture.height();
-    switch (FBgMode) {
-    case bmTiled: {
-        // Copies at R.topLeft + (j*gw, i*gh) for i in 0..height div gh, j in 0..width div
-        // gw: one more row and column than fit whole. A texture fill draws the same pixels.
-        const QRect tiles(R.left(), R.top(), (R.width() / gw + 1) * gw, (R.height() / gh + 1) * gh);
+    const QRect at = BackgroundArea(FBgMode, R, FBgPicture.size());
+    if (at.isEmpty()) return;
+    if (FBgMode == bmTiled) {
+        // A texture fill draws the same pixels as copies side by side from R's corner.
         Canvas.save();
         Canvas.setBrushOrigin(R.topLeft());
-        Canvas.fillRect(tiles, QBrush(FBgPicture));
+        Canvas.fillRect(at, QBrush(FBgPicture));
         Canvas.restore();
-        break;
-    }
-    case bmStretched: Canvas.drawImage(R, FBgPicture); break;
-    case bmCentered: Canvas.drawImage((R.width() - gw) / 2, (R.height() - gh) / 2, FBgPicture); break;
-    case bmNone: break;
+    } else if (FBgMode == bmStretched) {
+        Canvas.drawImage(at, FBgPicture);
+    } else {
+        Canvas.drawImage(at.topLeft(), FBgPicture);
     }
 }
 

@@ -4,11 +4,12 @@
 // frame by frame. TCustomImageShow holds all behaviour; TImageShow is the control that the
 // programs place on their windows.
 //
-// The control is the widget part: properties, geometry, events and painting. The frames are
-// rendered by its transition engine (effects/TransitionEngine), on a worker thread of the
-// engine's own with Threaded (the default), and reach the window through its presenter
-// (effects/FramePresenter): the X server's shared memory where it can, the toolkit's
-// painter otherwise.
+// The control is the widget part: properties, events and painting; its geometry is worked
+// out by the plain functions of effects/ShowLayout, which also declares TAlign and
+// TBackgroundMode. The frames are rendered by its transition engine
+// (effects/TransitionEngine), on a worker thread of the engine's own with Threaded (the
+// default), and reach the window through its presenter (effects/FramePresenter): the X
+// server's shared memory where it can, the toolkit's painter otherwise.
 //
 // Threads: setters, Execute, Stop, Clear, painting and the events OnStart, OnComplete, OnStop,
 // OnChange, OnMouseEnter, OnMouseLeave and OnError run on the GUI thread. OnBeforeNewFrame,
@@ -16,6 +17,7 @@
 // animation thread in a threaded transition, which calls the handlers set when the
 // transition started (or resumed); their handlers must be safe off the GUI thread.
 #include "effects/EffectMath.h"
+#include "effects/ShowLayout.h"
 #include "effects/TransitionEngine.h"
 
 #include <QColor>
@@ -35,13 +37,6 @@ class QPainter;
 class TCustomImageShow;
 class TFramePresenter;
 class TSurface;
-
-// How BgPicture is drawn behind the frame.
-enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
-
-// Placement of the control inside its parent, kept up to date when the parent is resized.
-// alCustom behaves like alNone for placement but lets AutoSize change both dimensions.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 using TNotifyEvent = std::function<void(TCustomImageShow *Sender)>;
 // GUI thread: an error ended a threaded transition early (the transition was finished as
@@ -114,6 +109,12 @@ public:
     bool LoadPicture(const QString &fileName, QString *error = nullptr);
     bool LoadBgPicture(const QString &fileName, QString *error = nullptr);
 
+    // The generator that the effects with random parts (shreds, speckles) draw from, by its
+    // state: a transition starts from it and, when it ends, leaves it where its frames took it
+    // (unless it was set meanwhile). Set it before Execute to repeat a transition's frames.
+    quint32 RandomSeed() const { return FRandom.state(); }
+    void SetRandomSeed(quint32 value) { FRandom = EffectRandom(value); }
+
     int Progress() const { return Engine->Progress(); }
     // GUI thread: renders and paints the frame of this value; only while Busy; above 100 is
     // 100. A running animation thread pauses for that frame.
@@ -127,7 +128,7 @@ public:
 
     // ---- geometry helpers --------------------------------------------------------------
     // The largest rectangle with A's proportions centred in B.
-    static QRect FitRect(const QRect &A, const QRect &B);
+    static QRect FitRect(const QRect &A, const QRect &B) { return ::FitRect(A, B); }
     // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
     static int MulDiv(int a, int b, int c) { return ::MulDiv(a, b, c); }
     QRect PicRect() const { return FPicRect; }
@@ -205,6 +206,7 @@ private:
     // the screen where that is above 1, else 1.
     qreal BackBufferRatio() const;
     void ApplyAlign();
+    FrameLayout Layout() const { return {rect(), FPicRect, FrameScale, FStretch, FStretchFine}; }
 
     std::unique_ptr<TFramePresenter> Presenter;
     // Declared after the presenter, which makes its frames, and ended first: it joins the
@@ -245,6 +247,8 @@ private:
     TBackgroundMode FBgMode = bmTiled;
     QImage FBgPicture;
     QImage FPicture;
+    EffectRandom FRandom;
+    EffectRandom StartRandom; // FRandom as the transition started with it
 };
 
 // The control as the programs use it; all behaviour is in TCustomImageShow.

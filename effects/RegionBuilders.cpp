@@ -495,26 +495,26 @@ namespace {
 // One direction of the shred: bands 5 pixels apart across `extent`, each reaching `len`
 // into `side` from the end the mode names, with a ragged edge of random depth.
 // add(from, to, t, b) adds the band's span from..to along the side, t..b across it.
-template <typename Add> void shredBands(int len, int side, int extent, int mode, Add add)
+template <typename Add> void shredBands(int len, int side, int extent, int mode, EffectRandom &random, Add add)
 {
     const int j = len < side ? side / 7 : 0;
     for (int t = 0; t < extent; t += 5) {
         const int b = t + 5 + extent % 5;
-        const int r1 = Random(j);
-        const int r2 = Random(j);
+        const int r1 = random.next(j);
+        const int r2 = random.next(j);
         switch (mode) {
         case 1: add(side - len + r1 - r2, side, t, b); break;
         case 2: add(0, len + r1 - r2, t, b); break;
         case 3: {
-            const int r3 = Random(j);
-            const int r4 = Random(j);
+            const int r3 = random.next(j);
+            const int r4 = random.next(j);
             add((side - len + r1 - r2) / 2, side / 2, t, b);
             add(side / 2, (side + len + r3 - r4) / 2, t, b);
             break;
         }
         default: {
-            const int r3 = Random(j);
-            const int r4 = Random(j);
+            const int r3 = random.next(j);
+            const int r4 = random.next(j);
             add(side - (len + r1 - r2) / 2, side, t, b);
             add(0, (len + r3 - r4) / 2, t, b);
             break;
@@ -525,14 +525,14 @@ template <typename Add> void shredBands(int len, int side, int extent, int mode,
 
 } // namespace
 
-EffectRegion ShredRegion(int lr, int lc, int w, int h, int rowMode, int colMode)
+EffectRegion ShredRegion(int lr, int lc, int w, int h, int rowMode, int colMode, EffectRandom &Random)
 {
     RectUnion u(QRect(0, 0, std::max(w, 0), std::max(h, 0)));
     if (w <= 0 || h <= 0) return u.region();
     if (rowMode >= 1 && rowMode <= 4)
-        shredBands(lr, w, h, rowMode, [&](int from, int to, int t, int b) { u.add(from, t, to, b); });
+        shredBands(lr, w, h, rowMode, Random, [&](int from, int to, int t, int b) { u.add(from, t, to, b); });
     if (colMode >= 1 && colMode <= 4)
-        shredBands(lc, h, w, colMode, [&](int from, int to, int t, int b) { u.add(t, from, b, to); });
+        shredBands(lc, h, w, colMode, Random, [&](int from, int to, int t, int b) { u.add(t, from, b, to); });
     return u.region();
 }
 
@@ -553,7 +553,7 @@ Fringe speckleFringe(int length, int side)
 
 } // namespace
 
-EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMode)
+EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMode, EffectRandom &Random)
 {
     RectUnion u(QRect(0, 0, std::max(w, 0), std::max(h, 0)));
     if (w <= 0 || h <= 0) return u.region();
@@ -568,7 +568,7 @@ EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMod
                 u.add(0, t, lr, t + s);
             for (int i = f.cells; i >= 1; --i) {
                 const int limit = i <= f.near ? 1 : 0;
-                if (Random(i) > limit) continue;
+                if (Random.next(i) > limit) continue;
                 if (rowMode == 1)
                     u.add(w - lr - s * i, t, w - lr - s * i + s, t + s);
                 else
@@ -587,7 +587,7 @@ EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMod
                 u.add(t, 0, t + s, lc);
             for (int i = f.cells; i >= 1; --i) {
                 const int limit = i <= f.near ? 1 : 0;
-                if (Random(i) > limit) continue;
+                if (Random.next(i) > limit) continue;
                 if (colMode == 1)
                     u.add(t, h - lc - s * i, t + s, h - lc - s * i + s);
                 else

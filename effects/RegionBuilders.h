@@ -4,6 +4,7 @@
 // its shapes to a bounds rectangle (the screen), exactly as the clip would; membership
 // inside the bounds is exact for rectangles, and polygons and rounded rectangles take the
 // pixels whose centres lie inside (winding rule).
+#include "effects/EffectMath.h"
 #include "effects/EffectRegion.h"
 
 #include <QPoint>
@@ -83,12 +84,12 @@ EffectRegion RoundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, i
 // bar that is closer to the far edge than snap.
 EffectRegion BarsRegion(int lr, int lc, int w, int h, int snap, int rowMode, int colMode);
 
-// Ragged bands every 5 pixels, their ends moved by numbers drawn from the shared generator.
+// Ragged bands every 5 pixels, their ends moved by numbers drawn from Random.
 // rowMode/colMode: 0 none, 1 from the right (bottom), 2 from the left (top), 3 out from the
 // centre line, 4 in from both sides.
-EffectRegion ShredRegion(int lr, int lc, int w, int h, int rowMode, int colMode);
+EffectRegion ShredRegion(int lr, int lc, int w, int h, int rowMode, int colMode, EffectRandom &Random);
 
 // A solid part of length lr (lc) and, beyond its edge, a fringe of square cells present at
-// random (shared generator). rowMode/colMode: 0 none, 1 from the right (bottom), 2 from the
+// random (drawn from Random). rowMode/colMode: 0 none, 1 from the right (bottom), 2 from the
 // left (top).
-EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMode);
+EffectRegion SpeckleRegion(int lr, int lc, int w, int h, int rowMode, int colMode, EffectRandom &Random);

@@ -49,27 +49,28 @@ void crossedBars(const EffectFrame &f)
 
 void shred(const EffectFrame &f, int rowMode, int colMode)
 {
-    if (!f.empty()) draw(f, ShredRegion(rowMode ? f.Wp : 0, colMode ? f.Hp : 0, f.W, f.H, rowMode, colMode));
+    if (!f.empty())
+        draw(f, ShredRegion(rowMode ? f.Wp : 0, colMode ? f.Hp : 0, f.W, f.H, rowMode, colMode, f.Screen.random()));
 }
 
 void speckle(const EffectFrame &f, int rowMode, int colMode)
 {
-    if (!f.empty()) draw(f, SpeckleRegion(f.Wp, f.Hp, f.W, f.H, rowMode, colMode));
+    if (!f.empty()) draw(f, SpeckleRegion(f.Wp, f.Hp, f.W, f.H, rowMode, colMode, f.Screen.random()));
 }
 
-// Random squares on a grid: every frame restarts the shared generator from the picture's
-// size, so the k-th draw is the same number in every frame and a square, once shown, stays
-// while P grows.
+// Random squares on a grid: every frame draws from a generator of its own started from the
+// picture's size, so the k-th draw is the same number in every frame and a square, once
+// shown, stays while P grows. The frame's generator is left as it was.
 void squares(const EffectFrame &f)
 {
-    RandSeed = uint32_t(f.W) * uint32_t(f.H);
+    EffectRandom random(uint32_t(f.W) * uint32_t(f.H));
     if (f.empty()) return;
     const int n = gridCount(f.X);
     if (n <= 0) return;
     RectUnion u(f.bounds());
     for (int x = 0; x < f.W; x += n)
         for (int y = 0; y < f.H; y += n)
-            if (f.P > Random(100)) u.add(x - n, y - n, x + n, y + n);
+            if (f.P > random.next(100)) u.add(x - n, y - n, x + n, y + n);
     draw(f, u.region());
 }
 

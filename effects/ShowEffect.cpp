@@ -49,26 +49,27 @@ void DrawEffectFrame(FrameCanvas &Screen, const QImage &Picture, int Style, int 
     }
 }
 
-QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress)
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, EffectRandom &Random)
 {
-    FrameCanvas canvas(Screen);
+    FrameCanvas canvas(Screen, &Random);
     DrawEffectFrame(canvas, Picture, Style, Step, Progress);
     return canvas.drawn() & Screen.rect();
 }
 
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, const QImage &OldScreen,
-                      ScreenContent &Content)
+                      ScreenContent &Content, EffectRandom &Random)
 {
-    FrameCanvas canvas(Screen, OldScreen, Picture, std::move(Content));
+    FrameCanvas canvas(Screen, OldScreen, Picture, std::move(Content), &Random);
     DrawEffectFrame(canvas, Picture, Style, Step, Progress);
     canvas.finish();
     Content = {canvas.written(), canvas.held()};
     return canvas.drawn() & Screen.rect();
 }
 
-QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress)
+QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress,
+                         EffectRandom &Random)
 {
     QImage screen = OldScreen.copy();
-    DrawEffectFrame(screen, Picture, Style, Step, Progress);
+    DrawEffectFrame(screen, Picture, Style, Step, Progress, Random);
     return screen;
 }

@@ -14,8 +14,8 @@
 // One frame of one effect. Screen holds the old screen on entry and receives the new
 // picture's share of the frame; Picture is read only; Rect is (0, 0, W, H), the size of
 // both bitmaps; Step is the control's step 1..100; Progress the frame's position 1..99.
-// The procedure draws on a frame's canvas; given a bare image it draws on a plain canvas
-// over it.
+// The procedure draws on a frame's canvas, and draws its random numbers from the canvas's
+// generator; given a bare image and a generator it draws on a plain canvas over it.
 class TEffectProc {
 public:
     using Draw = void (*)(FrameCanvas &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress);
@@ -25,9 +25,10 @@ public:
     {
         m_draw(Screen, Picture, Rect, Step, Progress);
     }
-    void operator()(QImage &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress) const
+    void operator()(QImage &Screen, const QImage &Picture, const QRect &Rect, int Step, int Progress,
+                    EffectRandom &Random) const
     {
-        FrameCanvas canvas(Screen);
+        FrameCanvas canvas(Screen, &Random);
         m_draw(canvas, Picture, Rect, Step, Progress);
     }
     explicit operator bool() const { return m_draw != nullptr; }
@@ -61,17 +62,18 @@ std::optional<int> EffectNumberOf(const QString &Name);
 
 // One frame of a transition drawn into Screen, which holds the old screen: nothing more at
 // Progress 0 (and for a Style without a procedure), the whole Picture at 100, the effect
-// in between. Returns the part of Screen it may have changed; outside it Screen is as it
-// was.
-QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress);
+// in between. The effect draws its random numbers from Random. Returns the part of Screen it
+// may have changed; outside it Screen is as it was.
+QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, EffectRandom &Random);
 // The same frame on a Screen whose Content says what it holds: OldScreen everywhere but in
 // Content.Touched, and Picture's own pixels in Content.Held. The touched part gets
 // OldScreen's pixels back only where the frame does not overwrite them anyway, and what
 // holds Picture already is not copied again; the frame comes out the same as over a screen
 // restored whole beforehand. Content becomes what Screen holds after this frame.
 QRect DrawEffectFrame(QImage &Screen, const QImage &Picture, int Style, int Step, int Progress, const QImage &OldScreen,
-                      ScreenContent &Content);
-// The same frame on a canvas, which tells what the frame wrote.
+                      ScreenContent &Content, EffectRandom &Random);
+// The same frame on a canvas, which tells what the frame wrote and holds the generator.
 void DrawEffectFrame(FrameCanvas &Screen, const QImage &Picture, int Style, int Step, int Progress);
 // The same frame as a new image, from the old screen and the new picture.
-QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress);
+QImage RenderEffectFrame(const QImage &OldScreen, const QImage &Picture, int Style, int Step, int Progress,
+                         EffectRandom &Random);

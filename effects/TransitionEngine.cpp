@@ -49,7 +49,7 @@ TTransitionEngine::~TTransitionEngine() { Halt(); }
 
 // ---- GUI thread, no worker running ------------------------------------------------------
 
-void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered)
+void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random)
 {
     const QSize size = Picture.size();
     // The X server may still be reading frames put on the window.
@@ -74,6 +74,7 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered)
     FContent[1] = {RectRegion(QRect(QPoint(0, 0), size)), EffectRegion()};
     FOld = std::move(Old);
     FPicture = std::move(Picture);
+    FRandom = Random;
     std::lock_guard<std::mutex> g(Lock);
     Newest = 0;
     Pending = false;
@@ -277,7 +278,7 @@ bool TTransitionEngine::Render(int value)
         ClipAndDraw(screen, FOld, content.Touched);
         if (FHooks.BeforeNewFrame) FHooks.BeforeNewFrame(FPicture, screen);
         if (!custom)
-            drawn = DrawEffectFrame(screen, FPicture, style, step, value);
+            drawn = DrawEffectFrame(screen, FPicture, style, step, value, FRandom);
         else if (FHooks.CustomDraw)
             FHooks.CustomDraw(FPicture, screen);
         if (FHooks.AfterNewFrame) FHooks.AfterNewFrame(FPicture, screen);
@@ -286,7 +287,7 @@ bool TTransitionEngine::Render(int value)
     } else {
         // Only what was drawn on this bitmap before needs the old screen back, and only
         // where this frame does not draw over it whole.
-        drawn = DrawEffectFrame(screen, FPicture, style, step, value, FOld, content);
+        drawn = DrawEffectFrame(screen, FPicture, style, step, value, FOld, content, FRandom);
     }
     // The frame differs from the one before only where either of them was drawn. A frame
     // like the one before is still painted (one pixel): the animation paces on paints.

@@ -78,8 +78,11 @@ public:
 
     // ---- GUI thread, no worker running ------------------------------------------------
     // A transition from Old to Picture (both 32-bit, of one size) begins: the newest frame
-    // becomes Old, nothing is left to paint, Progress is at its start.
-    void Start(QImage Old, QImage Picture, bool DoubleBuffered);
+    // becomes Old, nothing is left to paint, Progress is at its start, and its effect draws
+    // its random numbers from Random on.
+    void Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random);
+    // The transition's generator: where its frames so far have left it.
+    EffectRandom RandomState() const { return FRandom; }
     // The old screen (which OnStart may still draw on) and the incoming picture.
     QImage &OldScreen() { return FOld; }
     const QImage &NewPicture() const { return FPicture; }
@@ -157,6 +160,7 @@ private:
     // Set on the GUI thread while no worker runs; the worker reads them.
     QImage FOld, FPicture;
     TFrameHooks FHooks;
+    EffectRandom FRandom; // the renderer's alone while a worker runs
     // The two frame bitmaps and what each holds. The renderer writes the back frame and
     // the contents, and swaps which is newest under Lock.
     std::unique_ptr<TSurface> FFrames[2];

@@ -103,8 +103,9 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
-    // One process-wide generator serves the effects and the choice of the next effect.
-    RandSeed.store(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // Other numbers every time the program runs.
+    m_random = EffectRandom(quint32(QDateTime::currentMSecsSinceEpoch()));
+    ImageShow1->SetRandomSeed(m_random.state());
     EffectCount = 0;
     QString failure;
     try {
@@ -176,6 +177,7 @@ void TForm1::coverScreens()
             std::any_of(m_covers.begin(), m_covers.end(), [s](ScreenCover *c) { return c->coveredScreen() == s; });
         if (covered) continue;
         auto *c = new ScreenCover(s, this);
+        c->ImageShow->SetRandomSeed(ImageShow1->RandomSeed());
         connect(s, &QScreen::geometryChanged, c, [c](const QRect &r) { c->setGeometry(r); });
         m_covers << c;
         c->showOnScreen();
@@ -300,7 +302,7 @@ void TForm1::SlidingTimerTimer()
         ++IdleTicks;
         if (IdleTicks < SlideDelay) return;
         IdleTicks = 0;
-        const int k = EffectCount > 0 ? Random(EffectCount) : 0;
+        const int k = EffectCount > 0 ? m_random.next(EffectCount) : 0;
         const int style = EffectCount > 0 ? int(EffectList.value(k)) : 0;
         ImageShow1->SetStyle(style);
         QString error;

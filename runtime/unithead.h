@@ -112,6 +112,9 @@ private:
     int m_musicLock = -1;
     QString m_musicLockFile; // shared by the copies of one user
     QList<ScreenCover *> m_covers;
+    // Chooses the effect of each transition; each picture show control has a generator of
+    // its own for the effects' random parts.
+    EffectRandom m_random;
     bool m_closed = false;
     bool m_endRequested = false;
     int m_endCode = 0;

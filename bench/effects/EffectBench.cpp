@@ -77,8 +77,9 @@ void BM_Effect(benchmark::State &state, int n)
     const int progress = int(state.range(0));
     QImage screen = oldScreen().copy();
     const QImage &picture = newPicture();
+    EffectRandom random;
     for (auto _ : state) {
-        DrawEffectFrame(screen, picture, n, FrameStep, progress);
+        DrawEffectFrame(screen, picture, n, FrameStep, progress, random);
         benchmark::DoNotOptimize(screen.constBits());
     }
     state.SetLabel(EffectNameOf(n).toStdString());

@@ -1,32 +1,35 @@
-// effect-sheet [--step S] [--from N] [--to M] [--thumb WIDTH] OLD NEW OUT.png
+// effect-sheet [--step S] [--from N] [--to M] [--thumb WIDTH] [--seed R] OLD NEW OUT.png
 // A contact sheet of the effects N..M (default all) at progress 25, 50 and 75, each row of
-// three thumbnails labelled with the effect's number and name.
+// three thumbnails labelled with the effect's number and name. The effects with random
+// parts draw them, one frame after the other, from one generator started at R.
 #include "effects/ShowEffect.h"
 #include "effects/tools/EffectTool.h"
 
 #include <QPainter>
 #include <QStringList>
+#include <climits>
 #include <cstdio>
 
 static void usage()
 {
     std::fprintf(stderr,
-                 "usage: effect-sheet [--step S] [--from N] [--to M] [--thumb WIDTH] OLD NEW OUT.png\n"
+                 "usage: effect-sheet [--step S] [--from N] [--to M] [--thumb WIDTH] [--seed R] OLD NEW OUT.png\n"
                  "  S: 1..100, default 4; N, M: effect numbers 1..%d; WIDTH: thumbnail width "
-                 "16..1024, default 160\n",
+                 "16..1024, default 160; R: 0..2147483647, default 0\n",
                  LastEffectNumber);
 }
 
 int main(int argc, char **argv)
 {
     const EffectToolApp app(argc, argv);
-    int step = 4, from = 1, to = LastEffectNumber, thumbW = 160;
+    int step = 4, from = 1, to = LastEffectNumber, thumbW = 160, seed = 0;
     QStringList files;
     if (const auto end = parseArguments(app.args,
                                         {{"--step", 1, 100, &step},
                                          {"--from", 1, LastEffectNumber, &from},
                                          {"--to", 1, LastEffectNumber, &to},
-                                         {"--thumb", 16, 1024, &thumbW}},
+                                         {"--thumb", 16, 1024, &thumbW},
+                                         {"--seed", 0, INT_MAX, &seed}},
                                         files, usage))
         return *end;
     if (files.size() != 3 || from > to) {
@@ -53,6 +56,7 @@ int main(int argc, char **argv)
     font.setPixelSize(11);
     p.setFont(font);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    EffectRandom random{uint32_t(seed)};
     for (int n = from; n <= to; ++n) {
         const int k = n - from;
         const int x0 = gap + (k % columns) * cellW;
@@ -61,7 +65,7 @@ int main(int argc, char **argv)
         p.drawText(QRect(x0, y0, cellW - gap, label), Qt::AlignLeft | Qt::AlignVCenter,
                    QString("%1 %2").arg(n).arg(EffectNameOf(n)));
         for (int j = 0; j < 3; ++j) {
-            const QImage frame = RenderEffectFrame(oldScreen, picture, n, step, progresses[j]);
+            const QImage frame = RenderEffectFrame(oldScreen, picture, n, step, progresses[j], random);
             p.drawImage(QRect(x0 + j * (thumbW + 2), y0 + label, thumbW, thumbH), frame);
         }
     }

@@ -48,7 +48,8 @@ QImage frame(int effect, int w, int h, int step, int progress)
 {
     QImage screen = coded(w, h, true);
     const QImage picture = coded(w, h, false);
-    EffectProcOf(effect)(screen, picture, QRect(0, 0, w, h), step, progress);
+    EffectRandom random;
+    EffectProcOf(effect)(screen, picture, QRect(0, 0, w, h), step, progress, random);
     return screen;
 }
 
@@ -192,30 +193,34 @@ TEST(Arithmetic, EffectMetricsFollowTheLongerSide)
 
 TEST(Generator, FollowsTheLinearCongruentialRecurrence)
 {
-    RandSeed = 0;
+    EffectRandom random(0);
     const std::pair<int, std::pair<uint32_t, int>> draws[] = {
         {100, {1u, 0}},
         {1000, {134775814u, 31}},
         {7, {3698175007u, 6}},
-        {0, {870078620u, 0}}, // Random(0) is 0 and still advances the seed
+        {0, {870078620u, 0}}, // next(0) is 0 and still advances the state
         {INT_MAX, {1172187917u, 586093958}},
     };
     for (const auto &[n, expected] : draws) {
-        EXPECT_EQ(Random(n), expected.second) << n;
-        EXPECT_EQ(RandSeed.load(), expected.first) << n;
+        EXPECT_EQ(random.next(n), expected.second) << n;
+        EXPECT_EQ(random.state(), expected.first) << n;
     }
     // Values stay below n for any seed.
-    RandSeed = 0xFFFFFFFFu;
+    random = EffectRandom(0xFFFFFFFFu);
     for (int i = 0; i < 1000; ++i) {
-        const int v = Random(13);
+        const int v = random.next(13);
         ASSERT_GE(v, 0);
         ASSERT_LT(v, 13);
     }
-    RandSeed = 42;
-    const int a = Random(1 << 30);
-    RandSeed = 42;
-    EXPECT_EQ(Random(1 << 30), a);
-    EXPECT_EQ(Random(-5), 0);
+    EffectRandom a(42), b(42);
+    EXPECT_EQ(a.next(1 << 30), b.next(1 << 30));
+    EXPECT_EQ(a.next(-5), 0);
+    // A generator is a value: a copy draws on its own and leaves the original where it was.
+    EffectRandom original(7);
+    EffectRandom copy = original;
+    const int first = copy.next(1000);
+    EXPECT_EQ(original.state(), 7u);
+    EXPECT_EQ(original.next(1000), first);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -439,8 +444,9 @@ TEST(Primitives, CopiesAcceptPicturesOfOtherFormats)
 {
     const QImage picture = coded(50, 20, false);
     QImage a = coded(50, 20, true), b = coded(50, 20, true);
-    EffectProcOf(2)(a, picture, QRect(0, 0, 50, 20), 4, 60);
-    EffectProcOf(2)(b, picture.convertToFormat(QImage::Format_ARGB32), QRect(0, 0, 50, 20), 4, 60);
+    EffectRandom random;
+    EffectProcOf(2)(a, picture, QRect(0, 0, 50, 20), 4, 60, random);
+    EffectProcOf(2)(b, picture.convertToFormat(QImage::Format_ARGB32), QRect(0, 0, 50, 20), 4, 60, random);
     EXPECT_EQ(a, b);
     // A 24-bit picture is converted on the fly: colours survive.
     QImage colour(8, 4, QImage::Format_RGB888);
@@ -884,7 +890,8 @@ TEST(AllEffects, SurviveEmptyAndTinyPictures)
                     QImage screen = w && h ? coded(w, h, true) : QImage(w, h, QImage::Format_RGB32);
                     const QImage picture = w && h ? coded(w, h, false) : QImage(w, h, QImage::Format_RGB32);
                     const QSize before = screen.size();
-                    EffectProcOf(n)(screen, picture, QRect(0, 0, w, h), step, p);
+                    EffectRandom random;
+                    EffectProcOf(n)(screen, picture, QRect(0, 0, w, h), step, p, random);
                     EXPECT_EQ(screen.size(), before) << n;
                 }
 }

@@ -369,11 +369,11 @@ TEST(BarsRegion, RowsAndColumnsInBothPhases)
 
 TEST(ShredRegion, RaggedEdgesMoveEveryCallAndStayWithinTheirRange)
 {
-    RandSeed = 12345;
+    EffectRandom random(12345);
     const int w = 700, h = 100, lr = 300;
     const int j = w / 7;
-    const EffectRegion a = ShredRegion(lr, 0, w, h, 1, 0);
-    const EffectRegion b = ShredRegion(lr, 0, w, h, 1, 0);
+    const EffectRegion a = ShredRegion(lr, 0, w, h, 1, 0, random);
+    const EffectRegion b = ShredRegion(lr, 0, w, h, 1, 0, random);
     EXPECT_FALSE(a == b);
     for (int y = 0; y < h; ++y) {
         // The solid part well inside the band is always there; nothing reaches beyond the
@@ -383,13 +383,13 @@ TEST(ShredRegion, RaggedEdgesMoveEveryCallAndStayWithinTheirRange)
         EXPECT_FALSE(a.contains(w - lr - j, y)) << y;
     }
     // The last band reaches the bottom even when H is not a multiple of 5.
-    const EffectRegion odd = ShredRegion(lr, 0, w, 103, 1, 0);
+    const EffectRegion odd = ShredRegion(lr, 0, w, 103, 1, 0, random);
     EXPECT_TRUE(odd.contains(w - 1, 102));
 }
 
 TEST(ShredRegion, StraightEdgesWhenTheLengthCoversTheSide)
 {
-    // J is 0 once the length reaches the side: Random(0) is 0, so every edge is straight.
+    // J is 0 once the length reaches the side: next(0) is 0, so every edge is straight.
     struct Case {
         int lr, lc, rowMode, colMode;
         std::vector<QRect> expected;
@@ -407,16 +407,17 @@ TEST(ShredRegion, StraightEdgesWhenTheLengthCoversTheSide)
         SCOPED_TRACE(testing::Message() << c.lr << " " << c.lc << " " << c.rowMode << " " << c.colMode);
         QRegion expected;
         for (const QRect &q : c.expected) expected += q;
-        expectSameMembership(ShredRegion(c.lr, c.lc, w, h, c.rowMode, c.colMode), expected, w, h);
+        EffectRandom random(12345); // any state: no number moves an edge
+        expectSameMembership(ShredRegion(c.lr, c.lc, w, h, c.rowMode, c.colMode, random), expected, w, h);
     }
 }
 
 TEST(SpeckleRegion, SolidPartAndRandomFringe)
 {
     // W 800, Lr 400: fringe 80 pixels, cells of 4, 20 cells, near zone 15, rows every 2.
-    RandSeed = 99;
+    EffectRandom random(99);
     const int w = 800, h = 400;
-    const EffectRegion r = SpeckleRegion(400, 0, w, h, 1, 0);
+    const EffectRegion r = SpeckleRegion(400, 0, w, h, 1, 0, random);
     int fringeCovered = 0, fringeTotal = 0;
     for (int y = 0; y < h; ++y) {
         EXPECT_TRUE(r.contains(400, y));
@@ -430,12 +431,12 @@ TEST(SpeckleRegion, SolidPartAndRandomFringe)
     }
     EXPECT_GT(fringeCovered, fringeTotal / 20);
     EXPECT_LT(fringeCovered, fringeTotal / 2);
-    // A cell i steps out is drawn with Random(i) <= 1 in the near zone: cell 2 always.
+    // A cell i steps out is drawn with next(i) <= 1 in the near zone: cell 2 always.
     for (int y = 0; y < h; ++y) EXPECT_TRUE(r.contains(392, y)) << y;
 
     // Cell 15 is the last of the near zone (present with probability 2/15), cell 16 the
     // first beyond it (1/16): over many rows the first is covered about twice as often.
-    const EffectRegion tall = SpeckleRegion(400, 0, w, 4000, 1, 0);
+    const EffectRegion tall = SpeckleRegion(400, 0, w, 4000, 1, 0, random);
     int near = 0, far = 0;
     for (int y = 0; y < 4000; ++y) {
         near += tall.contains(400 - 4 * 15 + 1, y);
@@ -445,20 +446,18 @@ TEST(SpeckleRegion, SolidPartAndRandomFringe)
     EXPECT_GT(far, 4000 / 25);
 
     // Each cell row draws one number per cell: 200 rows of 20 draws.
-    RandSeed = 5;
-    SpeckleRegion(400, 0, w, h, 1, 0);
-    const uint32_t after = RandSeed;
-    RandSeed = 5;
-    for (int i = 0; i < 200 * 20; ++i) Random(1);
-    EXPECT_EQ(after, uint32_t(RandSeed));
+    EffectRandom drawn(5), counted(5);
+    SpeckleRegion(400, 0, w, h, 1, 0, drawn);
+    for (int i = 0; i < 200 * 20; ++i) counted.next(1);
+    EXPECT_EQ(drawn.state(), counted.state());
 }
 
 TEST(SpeckleRegion, FromTheLeftTopAndBottomAndWithoutFringe)
 {
-    RandSeed = 3;
-    const EffectRegion left = SpeckleRegion(300, 0, 800, 60, 2, 0);
-    const EffectRegion top = SpeckleRegion(0, 30, 60, 400, 0, 2);
-    const EffectRegion bottom = SpeckleRegion(0, 30, 60, 400, 0, 1);
+    EffectRandom random(3);
+    const EffectRegion left = SpeckleRegion(300, 0, 800, 60, 2, 0, random);
+    const EffectRegion top = SpeckleRegion(0, 30, 60, 400, 0, 2, random);
+    const EffectRegion bottom = SpeckleRegion(0, 30, 60, 400, 0, 1, random);
     for (int t = 0; t < 60; ++t) {
         EXPECT_TRUE(left.contains(299, t));
         EXPECT_TRUE(left.contains(303, t)); // first cell beyond the edge
@@ -472,8 +471,8 @@ TEST(SpeckleRegion, FromTheLeftTopAndBottomAndWithoutFringe)
     }
     // Length reaching the side: no fringe, cells of 2, only the solid part.
     QRegion whole(0, 0, 50, 20);
-    expectSameMembership(SpeckleRegion(50, 0, 50, 20, 1, 0), whole, 50, 20);
-    EXPECT_TRUE(SpeckleRegion(30, 30, 50, 20, 0, 0).isEmpty());
+    expectSameMembership(SpeckleRegion(50, 0, 50, 20, 1, 0, random), whole, 50, 20);
+    EXPECT_TRUE(SpeckleRegion(30, 30, 50, 20, 0, 0, random).isEmpty());
 }
 
 TEST(ClipAndDraw, CopiesExactlyThePixelsOfTheRegion)

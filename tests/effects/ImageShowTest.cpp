@@ -451,13 +451,14 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
             ASSERT_EQ(old.size(), first.size());
             show.SetStyle(n);
             show.SetPicture(n % 2 ? second : first);
+            // The same draws for the random effects: the transition goes on from where the
+            // one before left the control's generator.
+            EffectRandom random(show.RandomSeed());
             show.Execute();
             for (int p : {12, 40, 41, 75, 30, 3, 97, 60}) {
                 SCOPED_TRACE(p);
-                const uint32_t seed = RandSeed.load(); // the same draws for the random effects
                 show.SetProgress(p);
-                RandSeed.store(seed);
-                const QImage want = RenderEffectFrame(old, show.Picture(), n, 7, p);
+                const QImage want = RenderEffectFrame(old, show.Picture(), n, 7, p, random);
                 ASSERT_EQ(show.FrameSnapshot(), want);
                 ASSERT_EQ(show.BackBufferSnapshot(), want) << "the window shows another frame";
             }
@@ -494,6 +495,32 @@ TEST_F(ImageShowTest, ManualFreezesAndResumesAThreadedTransition)
     show->SetReverse(true);
     show->SetManual(false);
     EXPECT_EQ(show->Progress(), 100);
+}
+
+// A threaded transition draws its random numbers from the control's generator, on the worker,
+// and hands it back at its end; a seed set meanwhile stays for the next transition.
+TEST_F(ImageShowTest, RandomEffectsDrawFromTheControlsGeneratorAndGoOnFromWhereATransitionLeftIt)
+{
+    const int shred = 65;
+    show->SetStyle(shred);
+    show->SetPicture(Solid(40, 30, Red));
+    show->SetRandomSeed(77);
+    show->Execute();
+    ASSERT_TRUE(WaitIdle(*show));
+    ASSERT_EQ(rec.Frames(), Sequence(4, 4, 100));
+    // The same frames rendered here in the same order draw the same numbers.
+    EffectRandom random(77);
+    for (int p : Sequence(4, 4, 96)) RenderEffectFrame(Solid(40, 30, Blue), Solid(40, 30, Red), shred, 4, p, random);
+    EXPECT_NE(random.state(), 77u);
+    EXPECT_EQ(show->RandomSeed(), random.state());
+
+    show->SetManual(true);
+    show->Execute();
+    show->SetProgress(50);
+    show->SetRandomSeed(5);
+    show->SetProgress(60);
+    show->Stop();
+    EXPECT_EQ(show->RandomSeed(), 5u);
 }
 
 TEST_F(ImageShowTest, ReversingInTheMiddleSendsTheTransitionBack)

@@ -106,13 +106,13 @@ protected:
         const QImage old = show->BackBufferSnapshot();
         show->SetStyle(style);
         show->SetPicture(picture);
+        show->SetRandomSeed(quint32(style) * 2654435761u); // the same draws for the random effects
+        EffectRandom random(quint32(style) * 2654435761u);
         show->Execute();
         for (int p : {12, 40, 41, 75, 30, 97, 60}) {
             SCOPED_TRACE(p);
-            const uint32_t seed = RandSeed.load();
             show->SetProgress(p);
-            RandSeed.store(seed);
-            const QImage want = RenderEffectFrame(old, picture, style, 7, p);
+            const QImage want = RenderEffectFrame(old, picture, style, 7, p, random);
             ASSERT_EQ(show->FrameSnapshot(), want);
             ASSERT_EQ(OnScreen(*show), want) << "the window shows another frame";
             ASSERT_EQ(show->BackBufferSnapshot(), want);

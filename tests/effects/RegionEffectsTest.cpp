@@ -29,11 +29,14 @@ struct Frame {
     int w = 0, h = 0;
     QImage screen, picture;
 
-    Frame(int effect, int width, int height, int step, int progress) : w(width), h(height)
+    // The random parts drawn from *random, or from a generator started at 0.
+    Frame(int effect, int width, int height, int step, int progress, EffectRandom *random = nullptr)
+        : w(width), h(height)
     {
         screen = makeImage(w, h, oldPixel);
         picture = makeImage(w, h, newPixel);
-        EffectProcOf(effect)(screen, picture, QRect(0, 0, w, h), step, progress);
+        EffectRandom fresh;
+        EffectProcOf(effect)(screen, picture, QRect(0, 0, w, h), step, progress, random ? *random : fresh);
     }
     bool isNew(int x, int y) const { return screen.pixel(x, y) == picture.pixel(x, y); }
     bool isOld(int x, int y) const { return screen.pixel(x, y) == oldPixel(x, y); }
@@ -112,7 +115,8 @@ TEST(RegionEffects, EmptyPicturesDrawNothingAndDoNotFail)
         for (const QSize size : {QSize(0, 0), QSize(0, 7), QSize(7, 0)}) {
             QImage screen(size, QImage::Format_RGB32);
             const QImage picture(size, QImage::Format_RGB32);
-            EffectProcOf(effect)(screen, picture, QRect(QPoint(0, 0), size), 4, 50);
+            EffectRandom random;
+            EffectProcOf(effect)(screen, picture, QRect(QPoint(0, 0), size), 4, 50, random);
             EXPECT_TRUE(screen.isNull()) << effect;
         }
     }
@@ -288,14 +292,12 @@ TEST(RegionEffects, ShapesShowWhereTheyShould)
 TEST(RegionEffects, RandomSquaresRepeatAtTheSameProgressAndAccumulate)
 {
     const int w = 240, h = 160;
-    RandSeed = 1;
-    const Frame first(127, w, h, 4, 40);
-    const uint32_t seedAfter = RandSeed;
-    RandSeed = 987654321;
-    const Frame again(127, w, h, 4, 40);
+    EffectRandom random(1), other(987654321);
+    const Frame first(127, w, h, 4, 40, &random);
+    const Frame again(127, w, h, 4, 40, &other);
     EXPECT_EQ(first.screen, again.screen);
-    // The generator continues from a value fixed by the picture's size.
-    EXPECT_EQ(seedAfter, uint32_t(RandSeed));
+    // The squares come from a generator of their own: the frame's is left as it was.
+    EXPECT_EQ(random.state(), 1u);
 
     double previous = 0;
     std::vector<bool> before = Frame(127, w, h, 4, 1).mask();
@@ -331,13 +333,13 @@ TEST(RegionEffects, ShredAndSpeckleDrawNewRandomEdgesEveryFrame)
 {
     for (int effect : {65, 66, 67, 68, 76, 77, 78, 79, 100, 104, 108, 109, 123, 124, 125, 126}) {
         SCOPED_TRACE(effect);
-        RandSeed = 42;
-        const Frame a(effect, 300, 200, 4, 40);
-        const Frame b(effect, 300, 200, 4, 40);
+        EffectRandom random(42);
+        const Frame a(effect, 300, 200, 4, 40, &random);
+        const Frame b(effect, 300, 200, 4, 40, &random);
         EXPECT_NE(a.screen, b.screen);
-        RandSeed = 42;
-        const Frame c(effect, 300, 200, 4, 40);
-        EXPECT_EQ(a.screen, c.screen); // the shared generator is the only source of change
+        EffectRandom again(42);
+        const Frame c(effect, 300, 200, 4, 40, &again);
+        EXPECT_EQ(a.screen, c.screen); // the generator is the only source of change
     }
 }
 
@@ -398,7 +400,8 @@ TEST(PixelEffects, FadeMixesEveryColourByte)
     };
     for (const Case c : {Case{50, qRgb(120, 50, 131)}, Case{25, qRgb(160, 75, 69)}, Case{1, qRgb(198, 99, 9)}}) {
         QImage s = screen;
-        EffectProcOf(118)(s, picture, QRect(0, 0, 4, 2), 4, c.p);
+        EffectRandom random;
+        EffectProcOf(118)(s, picture, QRect(0, 0, 4, 2), 4, c.p, random);
         EXPECT_EQ(s.pixel(3, 1), c.expected) << c.p;
     }
 }
