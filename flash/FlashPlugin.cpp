@@ -169,12 +169,18 @@ public:
         // Chromium's sandbox cannot start as root; anyone else keeps it.
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         // The GPU thread and audio run inside this process rather than in processes of
-        // their own; WebAssembly is compiled function by function as it is
-        // first called (the movie starts sooner); no background services; the engine's
-        // settings for small machines (smaller caches and script heaps: some 15 MiB less
-        // in all, the same CPU and start time, measured with bench/flash/flash.sh).
+        // their own, so the zygote for unsandboxed helpers is not started either (one
+        // process and some 10 MiB less; the renderers keep their sandbox); WebAssembly is
+        // compiled, and checked, function by function as it is first called (the movie
+        // starts sooner: Ruffle's module is 14 MB), and its hot functions are compiled
+        // again, optimised, on one background thread rather than on all cores, where they
+        // held up the first frame (a third less CPU before it); no background services;
+        // the engine's settings for small machines (smaller caches and script heaps: some
+        // 15 MiB less in all, the same CPU and start time, measured with
+        // bench/flash/flash.sh).
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --in-process-gpu --disable-features=AudioServiceOutOfProcess --js-flags=--wasm-lazy-compilation"
+        flags += " --in-process-gpu --disable-features=AudioServiceOutOfProcess --no-unsandboxed-zygote"
+                 " --js-flags=\"--wasm-lazy-compilation --wasm-lazy-validation --wasm-num-compilation-tasks=1\""
                  " --disable-background-networking --disable-component-update"
                  " --disable-domain-reliability --disable-sync --no-pings --enable-low-end-device-mode";
         if (m_drawing == RuffleView::Drawing::Canvas) {

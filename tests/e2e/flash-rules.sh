@@ -8,7 +8,8 @@
 # a string); a key ends a saver whose movie keeps its renderer busy; between two movies the last frame stays until the next
 # movie's first is drawn (never the stage colour alone), also when a fresh page with a
 # renderer process of its own takes over at the change; device-font text is drawn with
-# Debian's DejaVu fonts ("_typewriter" monospaced). Every saver ends with status 0.
+# Debian's DejaVu fonts ("_typewriter" monospaced); only a movie that can make a sound
+# gets audio, and no gamepads are polled. Every saver ends with status 0.
 # usage: flash-rules.sh NUVIRA-BUILD MAKE-MOVIE COMPONENT-FOLDER PIXEL-WATCH
 set -euo pipefail
 . "$(dirname "$0")/runtime-lib.sh"
@@ -180,3 +181,22 @@ right=$((bx + bw))
 [ "$right" -ge 700 ] || fail "device text: ten \"i\" end at x = $right: not a monospaced font ($box)"
 stop_saver "device text"
 pass "device-font text is drawn, \"_typewriter\" monospaced ($box)"
+
+# 8. An audio context only where the movie can make a sound: a plain movie without sound
+#    tags plays with no audio thread in any of the saver's processes, one that starts a
+#    sound has its renderer's audio output thread; no process polls gamepads.
+"$MOVIE" "$WORK/sonido.swf" --cws --frames 600 --rate 12 --background 0,0,255 --rect 255,0,0 --sound
+"$BUILD" --flash --quit 5 -o "$WORK/sonido" "$WORK/sonido.swf" >/dev/null
+for c in "azul silent 0" "sonido sounding 1"; do
+  read -r saver kind audio <<<"$c"
+  start_saver "$WORK/$saver.scr"
+  shows_within 40 640 512 "255,0,0" || fail "$kind movie: the red rectangle does not show ($SEEN)"
+  sleep 2
+  for p in $(process_tree "$SAVER_PID"); do cat /proc/"$p"/task/*/comm 2>/dev/null; done >"$WORK/threads.txt"
+  has=0
+  grep -q '^AudioOutputDevi' "$WORK/threads.txt" && has=1
+  [ "$has" -eq "$audio" ] || fail "$kind movie: audio output thread $([ "$has" -eq 1 ] && echo present || echo missing)"
+  ! grep -q '^Gamepad' "$WORK/threads.txt" || fail "$kind movie: a thread polls gamepads"
+  stop_saver "$kind movie"
+  pass "$kind movie: audio output thread $([ "$has" -eq 1 ] && echo present || echo absent), no gamepad polling"
+done

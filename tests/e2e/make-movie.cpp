@@ -1,13 +1,14 @@
 // Writes a Flash movie for the end-to-end runs.
 // usage: make-movie OUT [--cws | --zws] [--frames N] [--rate FPS] [--stage W,H]
 //                   [--background R,G,B] [--rect R,G,B] [--moving] [--bomb MIB] [--hog | --busy]
-//                   [--text WORDS [--font NAME]]
+//                   [--text WORDS [--font NAME]] [--sound]
 // --rect puts a rectangle of half the stage's size in its middle; --moving slides it
 // left and right, one step per frame. --bomb writes a compressed movie whose body
 // inflates to MIB mebibytes (a valid header, then zeros). --hog adds a script to the
 // first frame that doubles a string for ever (a movie that takes all the memory it can);
 // --busy one that loops doing nothing for ever. --text shows WORDS in the device font
 // NAME ("_sans" unless told), black, a sixth of the stage high, across its upper half.
+// --sound defines a quiet half-second tone and starts it, looping, in the first frame.
 #include "tests/support/TestMedia.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,19 @@ QByteArray hog()
 QByteArray busy()
 {
     return SwfTag(12, QByteArray(1, char(0x99)) + Le16(2) + Le16(quint16(qint16(-5))) + QByteArray(1, '\0'));
+}
+
+// DefineSound (character 9): 16-bit mono little-endian PCM at 11025 Hz, a quiet square wave; then
+// StartSound with it looping.
+QByteArray sound()
+{
+    const quint32 samples = 5512;
+    QByteArray pcm;
+    for (quint32 i = 0; i < samples; ++i) pcm += Le16((i / 25) % 2 ? 500 : -500);
+    const char format = (3 << 4) | (1 << 2) | (1 << 1); // uncompressed LE, 11 kHz, 16-bit, mono
+    const QByteArray define = Le16(9) + QByteArray(1, format) + Le32(samples) + pcm;
+    const QByteArray start = Le16(9) + QByteArray(1, 0x04) + Le16(65535); // loops
+    return SwfTag(14, define, true) + SwfTag(15, start);
 }
 
 QByteArray bomb(const QByteArray &start, qint64 mib)
@@ -96,6 +110,8 @@ int main(int argc, char **argv)
             m.frameTags = [](int frame) { return frame == 0 ? hog() : QByteArray(); };
         else if (opt == "--busy")
             m.frameTags = [](int frame) { return frame == 0 ? busy() : QByteArray(); };
+        else if (opt == "--sound")
+            m.tagsBeforeFrame += sound();
         else if (args.isEmpty())
             return 2;
         else if (opt == "--frames")
