@@ -1,5 +1,6 @@
 #include "effects/ImageShow.h"
 
+#include "effects/EffectPrimitives.h"
 #include "effects/FrameChanges.h"
 #include "effects/FramePresenter.h"
 #include "effects/ShowEffect.h"
@@ -366,9 +367,19 @@ void TCustomImageShow::UpdateIfShowingFrame()
 
 void TCustomImageShow::PrepareTransition()
 {
-    // BackBuffer becomes the old screen: it catches up with the screen while the frame and
-    // its place are still those on screen.
-    SyncBackBuffer();
+    // A frame of the same pixels in the place of the one on screen, pixel for pixel on a
+    // window that shows BackBuffer and the frames alone: the frame on screen is the old
+    // screen, and the engine starts from it. BackBuffer may then go on lagging behind the
+    // window where frames were put on it past BackBuffer: the frames take the same place.
+    const TSurface *shown = Engine->ShownFrame();
+    const QRect placed = FPicRect;
+    bool inPlace = shown && BackBuffer && !BackBufferOffScreen && !FirstPaintPending && FOverDraw && !FStretch &&
+                   FrameScale == 1.0 && FPicture.devicePixelRatio() == 1.0 && BackBufferRatio() == 1.0 &&
+                   shown->image().size() == FPicture.size() && FrameSize == FPicture.size() &&
+                   placed.size() == FrameSize && BackBuffer->image().rect().contains(placed);
+    // Otherwise BackBuffer becomes the old screen: it catches up with the screen while the
+    // frame and its place are still those on screen.
+    if (!inPlace) SyncBackBuffer();
     ++Generation;
     // The frame has the picture's pixels; it takes its size over its device pixel ratio in
     // the window.
@@ -376,12 +387,19 @@ void TCustomImageShow::PrepareTransition()
     FrameSize = WindowSize(FPicture);
     FrameScale = FPicture.devicePixelRatio();
     CalcPicRect();
+    if (inPlace && FPicRect != placed) {
+        const QRect next = std::exchange(FPicRect, placed);
+        SyncBackBuffer();
+        FPicRect = next;
+        inPlace = false;
+    }
 
     const QRect client = rect();
     const QRect S = !FStretch ? FPicRect : (FStretchFine ? FitRect(FPicRect, client) : client);
 
     EnsureBackBufferSize();
-    QImage old(whole.size(), FrameFormat);
+    QImage old = Engine->OldScreenBitmap(whole.size());
+    if (inPlace) CopyImage(old, shown->image());
     if ((FirstPaintPending || !FOverDraw) && BackBuffer) {
         BackBuffer->waitRead();
         QPainter p(&BackBuffer->image());
@@ -396,8 +414,8 @@ void TCustomImageShow::PrepareTransition()
     // Color shows where the last screen does not cover the old screen. A one-to-one copy of
     // an SP that lies on BackBuffer covers all of it.
     const bool covered = back && SP.size() == whole.size() && back->rect().contains(SP);
-    if (!covered) old.fill(FColor);
-    if (back && !SP.isEmpty()) {
+    if (!covered && !inPlace) old.fill(FColor);
+    if (back && !SP.isEmpty() && !inPlace) {
         QPainter p(&old);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -422,7 +440,7 @@ void TCustomImageShow::PrepareTransition()
     // The effects work in the frame's pixels.
     picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
-    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit());
+    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), inPlace);
     DoStart(Engine->NewPicture(), Engine->OldScreen());
 }
 

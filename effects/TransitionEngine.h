@@ -78,14 +78,18 @@ public:
 
     // ---- GUI thread, no worker running ------------------------------------------------
     // A transition from Old to Picture (both 32-bit, of one size) begins: the newest frame
-    // becomes Old, nothing is left to paint, Progress is at its start.
-    void Start(QImage Old, QImage Picture, bool DoubleBuffered);
+    // becomes Old, nothing is left to paint, Progress is at its start. OldShown: the frame on
+    // screen holds Old's pixels already, and becomes the newest frame as it is.
+    void Start(QImage Old, QImage Picture, bool DoubleBuffered, bool OldShown = false);
     // The old screen (which OnStart may still draw on) and the incoming picture.
     QImage &OldScreen() { return FOld; }
     const QImage &NewPicture() const { return FPicture; }
     void SetHooks(TFrameHooks Hooks) { FHooks = std::move(Hooks); }
     // The transition is over: the pictures and the handlers go.
     void Finish();
+    // A bitmap for the next old screen (32-bit, of Size): the last one when nothing else
+    // holds it, which spares a new one's page faults.
+    QImage OldScreenBitmap(const QSize &Size);
     // No frame any more.
     void Clear();
     // Starts the worker, which steps from Progress to the end.
@@ -156,6 +160,7 @@ private:
 
     // Set on the GUI thread while no worker runs; the worker reads them.
     QImage FOld, FPicture;
+    QImage FSpareOld; // the last old screen, kept for the next
     TFrameHooks FHooks;
     // The two frame bitmaps and what each holds. The renderer writes the back frame and
     // the contents, and swaps which is newest under Lock.
