@@ -40,7 +40,7 @@ struct Box {
 
 } // namespace
 
-QRegion ChangedBoxes(const QImage &Shown, const QImage &Frame, const EffectRegion &Differ, const QRect &Area)
+QRegion ChangedBoxes(const EffectRegion &Differ, const QRect &Area)
 {
     constexpr int kStripe = 64, kGap = 64, kMaxClusters = 4, kMaxSpans = 1024;
     const auto &bands = Differ.bands();
@@ -79,23 +79,21 @@ QRegion ChangedBoxes(const QImage &Shown, const QImage &Frame, const EffectRegio
         if (count > kMaxSpans || clusters.size() > size_t(kMaxClusters))
             clusters = {{Area.left(), Area.left() + Area.width()}};
         for (const RegionSpan &cluster : clusters) {
-            Box box{-1, -1, cluster.right, cluster.left - 1};
+            int top = INT_MAX, bottom = INT_MIN, l = INT_MAX, r = INT_MIN;
             for (size_t b = first; inStripe(b); ++b) {
                 const RegionBand &band = bands[b];
-                for (int y = std::max(band.top, stripeTop); y < std::min(band.bottom, stripeEnd); ++y) {
-                    const auto *shownRow = reinterpret_cast<const quint32 *>(Shown.constScanLine(y));
-                    const auto *row = reinterpret_cast<const quint32 *>(Frame.constScanLine(y));
-                    for (int i = band.first; i < band.first + band.count; ++i) {
-                        int left = spans[size_t(i)].left, right = spans[size_t(i)].right;
-                        if (clusters.size() > 1) {
-                            left = std::max(left, cluster.left);
-                            right = std::min(right, cluster.right);
-                        }
-                        if (left < right) box.compare(y, shownRow + left, row + left, left, right);
-                    }
+                const int y0 = std::max(band.top, stripeTop), y1 = std::min(band.bottom, stripeEnd);
+                for (int i = band.first; i < band.first + band.count; ++i) {
+                    const int left = std::max(spans[size_t(i)].left, cluster.left);
+                    const int right = std::min(spans[size_t(i)].right, cluster.right);
+                    if (left >= right) continue;
+                    top = std::min(top, y0);
+                    bottom = std::max(bottom, y1);
+                    l = std::min(l, left);
+                    r = std::max(r, right);
                 }
             }
-            changed += box.rect();
+            if (top < bottom) changed += QRect(l, top, r - l, bottom - top);
         }
         // A band that reaches past the stripe is taken up again in the next one.
         next = stripeEnd;

@@ -80,6 +80,7 @@ public:
         const WId window = host->winId();
         for (const QRect &part : region)
             shared.put(window, part.translated(-origin), m_control.mapTo(host, part.topLeft()));
+        shared.flush();
         if (QWindow *w = host->windowHandle(); w != m_exposeWatch) {
             if (m_exposeWatch) m_exposeWatch->removeEventFilter(this);
             m_exposeWatch = w;

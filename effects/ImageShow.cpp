@@ -1,5 +1,6 @@
 #include "effects/ImageShow.h"
 
+#include "effects/EffectPrimitives.h"
 #include "effects/FrameChanges.h"
 #include "effects/FramePresenter.h"
 #include "effects/ShowEffect.h"
@@ -306,9 +307,19 @@ void TCustomImageShow::UpdateIfShowingFrame()
 
 void TCustomImageShow::PrepareTransition()
 {
-    // BackBuffer becomes the old screen: it catches up with the screen while the frame and
-    // its place are still those on screen.
-    SyncBackBuffer();
+    // A frame of the same pixels in the place of the one on screen, pixel for pixel on a
+    // window that shows BackBuffer and the frames alone: the frame on screen is the old
+    // screen, and the engine starts from it. BackBuffer may then go on lagging behind the
+    // window where frames were put on it past BackBuffer: the frames take the same place.
+    const TSurface *shown = Engine->ShownFrame();
+    const QRect placed = FPicRect;
+    bool inPlace = shown && BackBuffer && !BackBufferOffScreen && !FirstPaintPending && FOverDraw && !FStretch &&
+                   FrameScale == 1.0 && FPicture.devicePixelRatio() == 1.0 && BackBufferRatio() == 1.0 &&
+                   shown->image().size() == FPicture.size() && FrameSize == FPicture.size() &&
+                   placed.size() == FrameSize && BackBuffer->image().rect().contains(placed);
+    // Otherwise BackBuffer becomes the old screen: it catches up with the screen while the
+    // frame and its place are still those on screen.
+    if (!inPlace) SyncBackBuffer();
     ++Generation;
     // The frame has the picture's pixels; it takes its size over its device pixel ratio in
     // the window.
@@ -316,9 +327,17 @@ void TCustomImageShow::PrepareTransition()
     FrameSize = WindowSize(FPicture);
     FrameScale = FPicture.devicePixelRatio();
     CalcPicRect();
+    if (inPlace && FPicRect != placed) {
+        const QRect next = std::exchange(FPicRect, placed);
+        SyncBackBuffer();
+        FPicRect = next;
+        inPlace = false;
+    }
     const QRect S = FrameTarget(Layout(), FPicRect.size());
 
     EnsureBackBufferSize();
+    QImage old = Engine->OldScreenBitmap(whole.size());
+    if (inPlace) CopyImage(old, shown->image());
     if ((FirstPaintPending || !FOverDraw) && BackBuffer) {
         BackBuffer->waitRead();
         QPainter p(&BackBuffer->image());
@@ -329,8 +348,7 @@ void TCustomImageShow::PrepareTransition()
     const QImage *back = BackBuffer ? &BackBuffer->image() : nullptr;
     const QImage backPixels = back && back->devicePixelRatio() != 1.0 ? PixelView(*back) : QImage();
     if (!backPixels.isNull()) back = &backPixels;
-    QImage old = OldScreenFrom(back, ScaledOut(S, back ? BackBuffer->image().devicePixelRatio() : 1.0), whole.size(),
-                               FrameFormat, FColor);
+    if (!inPlace) DrawOldScreen(old, back, ScaledOut(S, back ? BackBuffer->image().devicePixelRatio() : 1.0), FColor);
 
     // Shared, not copied: the worker only reads it, and a later change of Picture on this
     // thread makes Picture a copy of its own first.
@@ -345,7 +363,7 @@ void TCustomImageShow::PrepareTransition()
     picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
     StartRandom = FRandom;
-    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), FRandom);
+    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), FRandom, inPlace);
     DoStart(Engine->NewPicture(), Engine->OldScreen());
 }
 

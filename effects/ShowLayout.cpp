@@ -93,7 +93,8 @@ QRect BackgroundArea(TBackgroundMode Mode, const QRect &R, const QSize &Picture)
     case bmTiled:
         // Copies at R.topLeft + (j*gw, i*gh) for i in 0..height div gh, j in 0..width div gw.
         return QRect(R.left(), R.top(), (R.width() / gw + 1) * gw, (R.height() / gh + 1) * gh);
-    case bmStretched: return R;
+    case bmStretched:
+        return R;
         // Centred by R's size alone, without R's own offset.
     case bmCentered: return QRect((R.width() - gw) / 2, (R.height() - gh) / 2, gw, gh);
     case bmNone: break;
@@ -101,16 +102,15 @@ QRect BackgroundArea(TBackgroundMode Mode, const QRect &R, const QSize &Picture)
     return {};
 }
 
-QImage OldScreenFrom(const QImage *Window, const QRect &Source, const QSize &Size, QImage::Format Format,
-                     const QColor &Color)
+void DrawOldScreen(QImage &Old, const QImage *Window, const QRect &Source, const QColor &Color)
 {
-    QImage old(Size, Format);
-    const bool oneToOne = Source.size() == Size;
+    const QSize size = Old.size();
+    const bool oneToOne = Source.size() == size;
     // Color shows where the window's picture does not cover the old screen. A one-to-one copy
     // of a Source that lies on it covers all of it.
-    if (!Window || !oneToOne || !Window->rect().contains(Source)) old.fill(Color);
-    if (!Window || Source.isEmpty()) return old;
-    QPainter p(&old);
+    if (!Window || !oneToOne || !Window->rect().contains(Source)) Old.fill(Color);
+    if (!Window || Source.isEmpty()) return;
+    QPainter p(&Old);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (oneToOne) {
@@ -118,7 +118,6 @@ QImage OldScreenFrom(const QImage *Window, const QRect &Source, const QSize &Siz
         const QRect on = Source & Window->rect();
         if (!on.isEmpty()) p.drawImage(on.topLeft() - Source.topLeft(), *Window, on);
     } else {
-        p.drawImage(QRect(QPoint(0, 0), Size), *Window, Source);
+        p.drawImage(QRect(QPoint(0, 0), size), *Window, Source);
     }
-    return old;
 }

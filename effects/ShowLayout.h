@@ -57,9 +57,9 @@ QRect MapFrameRect(const FrameLayout &Layout, const QRect &FrameRect);
 // R's size (R's offset left out); nothing without a mode or a picture.
 QRect BackgroundArea(TBackgroundMode Mode, const QRect &R, const QSize &Picture);
 
-// The old screen of a transition whose frame has Size pixels, taken from Window (the window's
-// picture; null when there is none) where the frame's place Source (in Window's pixels) lies
-// on it: one to one when Source has the frame's size, else scaled. Color fills what Window
-// does not give.
-QImage OldScreenFrom(const QImage *Window, const QRect &Source, const QSize &Size, QImage::Format Format,
-                     const QColor &Color);
+// Draws the old screen of a transition into Old (the frame's size and format; a bitmap of
+// an earlier transition may be reused, so every pixel is written), taken from Window (the
+// window's picture; null when there is none) where the frame's place Source (in Window's
+// pixels) lies on it: one to one when Source has the frame's size, else scaled. Color fills
+// what Window does not give.
+void DrawOldScreen(QImage &Old, const QImage *Window, const QRect &Source, const QColor &Color);

@@ -49,12 +49,19 @@ TTransitionEngine::~TTransitionEngine() { Halt(); }
 
 // ---- GUI thread, no worker running ------------------------------------------------------
 
-void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random)
+void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random, bool OldShown)
 {
     const QSize size = Picture.size();
     // The X server may still be reading frames put on the window.
     for (const auto &frame : FFrames)
         if (frame) frame->waitRead();
+    if (OldShown) {
+        // The frame on screen holds the old screen already: it stays, as the newest frame.
+        std::lock_guard<std::mutex> g(Lock);
+        const int shown = Pending && FDouble ? 1 - Newest : Newest;
+        if (shown == 1) std::swap(FFrames[0], FFrames[1]);
+        OldShown = FFrames[0] && FFrames[0]->image().size() == size;
+    }
     // Frames of the same size are reused: they are overwritten below, and new ones would cost
     // their pages' faults on every transition.
     if (!FFrames[0] || FFrames[0]->image().size() != size) {
@@ -69,7 +76,7 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
     // Until the first frame is rendered the newest frame is the old screen, so a paint in
     // between never shows uninitialised pixels; all of the other is to be restored before
     // its first frame.
-    CopyImage(FFrames[0]->image(), Old);
+    if (!OldShown) CopyImage(FFrames[0]->image(), Old);
     FContent[0] = ScreenContent();
     FContent[1] = {RectRegion(QRect(QPoint(0, 0), size)), EffectRegion()};
     FOld = std::move(Old);
@@ -87,13 +94,22 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
 void TTransitionEngine::Finish()
 {
     FBusy.store(false);
+    FSpareOld = std::move(FOld);
     FOld = QImage();
     FPicture = QImage();
     FHooks = TFrameHooks();
 }
 
+QImage TTransitionEngine::OldScreenBitmap(const QSize &Size)
+{
+    QImage spare = std::exchange(FSpareOld, QImage());
+    if (spare.size() == Size && spare.format() == QImage::Format_RGB32 && spare.isDetached()) return spare;
+    return QImage(Size, QImage::Format_RGB32);
+}
+
 void TTransitionEngine::Clear()
 {
+    FSpareOld = QImage();
     for (auto &frame : FFrames) {
         if (frame) frame->waitRead();
         frame.reset();
@@ -193,7 +209,7 @@ QRegion TTransitionEngine::PendingChanges(const QRect &Area) const
     // wrote can differ.
     EffectRegion differ = MayDiffer(FContent[newest], FContent[1 - newest]);
     if (!Area.contains(differ.boundingRect())) differ = differ.intersected(RectRegion(Area));
-    return ChangedBoxes(FFrames[1 - newest]->image(), FFrames[newest]->image(), differ, Area);
+    return ChangedBoxes(differ, Area);
 }
 
 QImage TTransitionEngine::Snapshot() const

@@ -79,8 +79,9 @@ public:
     // ---- GUI thread, no worker running ------------------------------------------------
     // A transition from Old to Picture (both 32-bit, of one size) begins: the newest frame
     // becomes Old, nothing is left to paint, Progress is at its start, and its effect draws
-    // its random numbers from Random on.
-    void Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random);
+    // its random numbers from Random on. OldShown: the frame on screen holds Old's pixels
+    // already, and becomes the newest frame as it is.
+    void Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random, bool OldShown = false);
     // The transition's generator: where its frames so far have left it.
     EffectRandom RandomState() const { return FRandom; }
     // The old screen (which OnStart may still draw on) and the incoming picture.
@@ -89,6 +90,9 @@ public:
     void SetHooks(TFrameHooks Hooks) { FHooks = std::move(Hooks); }
     // The transition is over: the pictures and the handlers go.
     void Finish();
+    // A bitmap for the next old screen (32-bit, of Size): the last one when nothing else
+    // holds it, which spares a new one's page faults.
+    QImage OldScreenBitmap(const QSize &Size);
     // No frame any more.
     void Clear();
     // Starts the worker, which steps from Progress to the end.
@@ -159,6 +163,7 @@ private:
 
     // Set on the GUI thread while no worker runs; the worker reads them.
     QImage FOld, FPicture;
+    QImage FSpareOld; // the last old screen, kept for the next
     TFrameHooks FHooks;
     EffectRandom FRandom; // the renderer's alone while a worker runs
     // The two frame bitmaps and what each holds. The renderer writes the back frame and

@@ -121,10 +121,11 @@ void XShmImage::put(WId window, const QRect &source, const QPoint &to)
         uint16_t(s.x()), uint16_t(s.y()), uint16_t(s.width()), uint16_t(s.height()),
         int16_t(to.x() + s.x() - source.x()), int16_t(to.y() + s.y() - source.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
         0, m_segment, 0);
-    xcb_flush(m_connection);
     m_lastPut = cookie.sequence;
     m_putPending = true;
 }
+
+void XShmImage::flush() { xcb_flush(m_connection); }
 
 void XShmImage::waitRead()
 {

@@ -33,7 +33,10 @@ public:
     // True when the window's pixels are 32-bit xRGB, so that the image can be put on it.
     bool suits(WId window);
     // Asks the server to copy Source of the image onto the window (one that suits) at To.
+    // The request goes out with the next flush.
     void put(WId window, const QRect &source, const QPoint &to);
+    // Sends the requests made so far.
+    void flush();
     // Returns once the server has read what was put: the image may then change.
     void waitRead();
 

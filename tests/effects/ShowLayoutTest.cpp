@@ -44,12 +44,11 @@ TEST(ShowLayout, TheFrameSitsAtTheCornerOrInTheMiddleEvenWhenLargerThanTheContro
         bool center;
         QRect want;
     } cases[] = {
-        {{40, 30}, {100, 80}, false, {0, 0, 40, 30}},
-        {{40, 30}, {100, 80}, true, {30, 25, 40, 30}},
-        {{40, 30}, {101, 81}, true, {30, 25, 40, 30}},      // an odd pixel left over goes right and down
-        {{120, 90}, {100, 80}, true, {-10, -5, 120, 90}},   // overhangs both sides alike
-        {{121, 91}, {100, 80}, true, {-10, -5, 121, 91}},   // halves toward zero
-        {{120, 90}, {100, 80}, false, {0, 0, 120, 90}},     // cut at the right and bottom
+        {{40, 30}, {100, 80}, false, {0, 0, 40, 30}},     {{40, 30}, {100, 80}, true, {30, 25, 40, 30}},
+        {{40, 30}, {101, 81}, true, {30, 25, 40, 30}},    // an odd pixel left over goes right and down
+        {{120, 90}, {100, 80}, true, {-10, -5, 120, 90}}, // overhangs both sides alike
+        {{121, 91}, {100, 80}, true, {-10, -5, 121, 91}}, // halves toward zero
+        {{120, 90}, {100, 80}, false, {0, 0, 120, 90}},   // cut at the right and bottom
     };
     for (const auto &c : cases)
         EXPECT_EQ(PlaceFrame(c.frame, c.client, c.center), c.want)
@@ -133,6 +132,7 @@ TEST(ShowLayout, TheOldScreenComesFromTheWindowPictureWhereItLiesOnIt)
     const QImage window = blocks(20, 10);
     const QColor color(200, 0, 0);
     const QRgb fill = color.rgb();
+    const QRgb stale = qRgb(1, 2, 3);
     const struct {
         const char *name;
         bool withWindow;
@@ -150,9 +150,12 @@ TEST(ShowLayout, TheOldScreenComesFromTheWindowPictureWhereItLiesOnIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage old = OldScreenFrom(c.withWindow ? &window : nullptr, c.source, c.size, QImage::Format_RGB32, color);
-        ASSERT_EQ(old.size(), c.size);
-        ASSERT_EQ(old.format(), QImage::Format_RGB32);
+        // A bitmap of an earlier transition: every pixel of it is to be written.
+        QImage old(c.size, QImage::Format_RGB32);
+        old.fill(stale);
+        DrawOldScreen(old, c.withWindow ? &window : nullptr, c.source, color);
+        for (int y = 0; y < old.height(); ++y)
+            for (int x = 0; x < old.width(); ++x) ASSERT_NE(old.pixel(x, y), stale) << x << "," << y;
         for (const auto &[x, y, wx, wy] : c.pixels)
             EXPECT_EQ(old.pixel(x, y), wx < 0 ? fill : window.pixel(wx, wy)) << x << "," << y;
     }
