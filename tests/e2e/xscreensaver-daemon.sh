@@ -73,7 +73,9 @@ for _ in $(seq 150); do
   [ -z "$(saver_pids)" ] && break
   sleep 0.1
 done
-[ -z "$(saver_pids)" ] || fail "the savers did not end when the daemon unblanked"
+[ -z "$(saver_pids)" ] ||
+  fail "the savers did not end when the daemon unblanked; left: $(ps -o pid=,stat=,wchan=,etime= -p "$(saver_pids | paste -sd,)")
+the daemon's last words: $(tail -8 "$WORK/daemon.log")"
 # The daemon (verbose) reports savers that crash or fail ("unexpectedly terminated with
 # SIGSEGV"); ours end with status 0 when it stops them (which it calls "exited abnormally
 # with status 0").
