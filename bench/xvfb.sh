@@ -14,6 +14,8 @@ start_xvfb() {
 stop_xvfb() {
   [ -n "$XVFB_PID" ] || return 0
   kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null || true
+  local status=0
+  wait "$XVFB_PID" 2>/dev/null || status=$?
+  [ "$status" -eq 0 ] || echo "the X server ended with status $status" >&2
   XVFB_PID=""
 }

@@ -76,7 +76,7 @@ end_checked() {
   if kill -0 "$PID" 2>/dev/null; then
     WHY="still running 25 s after $1"
     kill -s KILL $tree 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || WHY+=" (killed then: status $?)"
     PID=""
     return
   fi

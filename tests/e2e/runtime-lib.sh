@@ -164,7 +164,10 @@ e2e_cleanup() {
   if declare -F e2e_more_cleanup >/dev/null; then e2e_more_cleanup || true; fi
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    # The X server ends with status 0 on SIGTERM; anything else is reported as late ones are.
+    status=0
+    wait "$XVFB_PID" 2>/dev/null || status=$?
+    [ "$status" -eq 0 ] || late+=" X-server:$(how_ended "$status" | tr ' ' _)"
     rm -rf "$XVFB_DIR"
   fi
   if [ -n "${WORK:-}" ]; then
