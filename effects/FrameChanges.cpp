@@ -79,21 +79,17 @@ QRegion ChangedBoxes(const EffectRegion &Differ, const QRect &Area)
         if (count > kMaxSpans || clusters.size() > size_t(kMaxClusters))
             clusters = {{Area.left(), Area.left() + Area.width()}};
         for (const RegionSpan &cluster : clusters) {
-            int top = INT_MAX, bottom = INT_MIN, l = INT_MAX, r = INT_MIN;
+            QRect box;
             for (size_t b = first; inStripe(b); ++b) {
                 const RegionBand &band = bands[b];
                 const int y0 = std::max(band.top, stripeTop), y1 = std::min(band.bottom, stripeEnd);
                 for (int i = band.first; i < band.first + band.count; ++i) {
                     const int left = std::max(spans[size_t(i)].left, cluster.left);
                     const int right = std::min(spans[size_t(i)].right, cluster.right);
-                    if (left >= right) continue;
-                    top = std::min(top, y0);
-                    bottom = std::max(bottom, y1);
-                    l = std::min(l, left);
-                    r = std::max(r, right);
+                    if (left < right && y0 < y1) box |= QRect(left, y0, right - left, y1 - y0);
                 }
             }
-            if (top < bottom) changed += QRect(l, top, r - l, bottom - top);
+            changed += box;
         }
         // A band that reaches past the stripe is taken up again in the next one.
         next = stripeEnd;
