@@ -6,15 +6,11 @@
 #include "effects/ShowEffect.h"
 #include "platform/PictureFile.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
-#include <QEventLoop>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -37,7 +33,8 @@ QImage PixelView(const QImage &image)
 TCustomImageShow::TCustomImageShow(QWidget *parent)
     : QWidget(parent), Presenter(TFramePresenter::create(*this)),
       Engine(std::make_unique<TTransitionEngine>(*this, WM_FRAMEREADY, WM_ANIMATIONDONE,
-                                                 [this](const QSize &size) { return Presenter->newSurface(size); }))
+                                                 [this](const QSize &size) { return Presenter->newSurface(size); })),
+      Cycle(std::make_unique<TTransitionCycle>(*Engine, *this, WM_ANIMATIONDONE, CycleClient()))
 {
     // The control paints every pixel of its client area itself, from BackBuffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,11 +45,25 @@ TCustomImageShow::TCustomImageShow(QWidget *parent)
 
 TCustomImageShow::~TCustomImageShow()
 {
-    // A running transition ends without events; the worker calls nothing of the control
-    // but the handlers it was given.
-    Engine->Halt();
-    if (LoopWait) LoopWait->quit();
+    // A running transition ends without events, while all of the control still exists.
+    Cycle.reset();
     if (AlignParent) AlignParent->removeEventFilter(this);
+}
+
+TTransitionClient TCustomImageShow::CycleClient()
+{
+    TTransitionClient client;
+    client.Prepare = [this] { return PrepareTransition(); };
+    client.Started = [this] { DoStart(Engine->NewPicture(), Engine->OldScreen()); };
+    client.Hooks = [this] { return Hooks(); };
+    client.ShowFrame = [this] { PaintFramePending(); };
+    client.Progressed = [this] {
+        if (OnProgress) OnProgress(this);
+    };
+    client.Completed = [this] { DoComplete(); };
+    client.Stopped = [this] { DoStop(); };
+    client.Failed = [this](std::exception_ptr error) { DoError(error); };
+    return client;
 }
 
 // ---- properties -------------------------------------------------------------------------
@@ -73,18 +84,6 @@ void TCustomImageShow::SetStyleName(const QString &value)
 void TCustomImageShow::SetStep(int value) { Engine->Settings.Step.store(std::clamp(value, 1, 100)); }
 
 void TCustomImageShow::SetDelay(int value) { Engine->Settings.Delay.store(std::clamp(value, 0, 65535)); }
-
-void TCustomImageShow::SetManual(bool value)
-{
-    if (value == Manual()) return;
-    FManual = value;
-    if (value && LoopWait) LoopWait->quit();
-    StopThread();
-    if (!Busy())
-        Engine->SetProgress(Reverse() ? 100 : 0);
-    else if (!value)
-        Animate();
-}
 
 void TCustomImageShow::SetStretch(bool value)
 {
@@ -222,30 +221,6 @@ TFrameHooks TCustomImageShow::Hooks()
     return hooks;
 }
 
-void TCustomImageShow::SetProgress(int value)
-{
-    if (!Busy()) return;
-    // The frame is rendered here: a running worker pauses for it, and goes on from it.
-    const bool paused = Engine->Running();
-    if (paused) {
-        Engine->Halt();
-        QCoreApplication::removePostedEvents(this, WM_ANIMATIONDONE);
-        std::exception_ptr error;
-        if (Engine->TakeEnd(error) && error) {
-            // Its last frame failed: the transition ends as with the error reported.
-            FinishTransition();
-            DoError(error);
-            return;
-        }
-    }
-    Engine->SetHooks(Hooks());
-    if (Engine->Render(std::clamp(value, 0, 100))) {
-        PaintFramePending();
-        if (OnProgress) OnProgress(this);
-    }
-    if (paused) Animate();
-}
-
 // ---- geometry ---------------------------------------------------------------------------
 
 void TCustomImageShow::CalcPicRect()
@@ -280,24 +255,10 @@ bool TCustomImageShow::FrameEmpty() const { return FrameSize.isEmpty(); }
 
 void TCustomImageShow::Execute()
 {
-    if (FPicture.isNull() || Busy()) return;
-    Engine->SetBusy(true);
-    QPointer<TCustomImageShow> self(this);
-    const unsigned generation = Generation + 1;
-    try {
-        PrepareTransition();
-        // OnStart may have stopped the transition (or stopped it and started another).
-        if (!Manual() && !Stopping && Busy() && Generation == generation) Animate();
-    } catch (...) {
-        // Only the transition started here is undone; a handler may have stopped it and
-        // started another, or destroyed the control.
-        if (self && Generation == generation && Busy()) {
-            StopThread();
-            Engine->Finish();
-        }
-        throw;
-    }
+    if (!FPicture.isNull()) Cycle->Execute();
 }
+
+void TCustomImageShow::Stop() { Cycle->Stop(); }
 
 // Asks for a repaint when a frame is on show and no paint is under way.
 void TCustomImageShow::UpdateIfShowingFrame()
@@ -305,7 +266,7 @@ void TCustomImageShow::UpdateIfShowingFrame()
     if (!FrameEmpty() && !Painting) update();
 }
 
-void TCustomImageShow::PrepareTransition()
+TTransitionStart TCustomImageShow::PrepareTransition()
 {
     // A frame of the same pixels in the place of the one on screen, pixel for pixel on a
     // window that shows BackBuffer and the frames alone: the frame on screen is the old
@@ -320,7 +281,6 @@ void TCustomImageShow::PrepareTransition()
     // Otherwise BackBuffer becomes the old screen: it catches up with the screen while the
     // frame and its place are still those on screen.
     if (!inPlace) SyncBackBuffer();
-    ++Generation;
     // The frame has the picture's pixels; it takes its size over its device pixel ratio in
     // the window.
     const QRect whole(QPoint(0, 0), FPicture.size());
@@ -362,103 +322,7 @@ void TCustomImageShow::PrepareTransition()
     // The effects work in the frame's pixels.
     picture.setDevicePixelRatio(1.0);
     // Double-buffered where the X server copies frames straight from their bitmaps.
-    StartRandom = FRandom;
-    Engine->Start(std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), FRandom, inPlace);
-    DoStart(Engine->NewPicture(), Engine->OldScreen());
-}
-
-void TCustomImageShow::Animate()
-{
-    if (FThreaded) {
-        Engine->SetHooks(Hooks());
-        Engine->Run(FThreadPriority);
-    } else {
-        AnimateLoop();
-    }
-}
-
-void TCustomImageShow::AnimateLoop()
-{
-    QPointer<TCustomImageShow> self(this);
-    const unsigned generation = Generation;
-    auto interrupted = [&] { return !self || !Busy() || Generation != generation || Manual(); };
-    auto endReached = [&] { return Reverse() ? Progress() == 0 : Progress() == 100; };
-    for (;;) {
-        QElapsedTimer clock;
-        clock.start();
-        const int p = Progress(), s = Step();
-        SetProgress(Reverse() ? (p > s ? p - s : 0) : (p < 100 - s ? p + s : 100));
-        if (interrupted()) return;
-        if (endReached()) break;
-        // Serve the application's events until more than Delay milliseconds have passed.
-        while (!interrupted()) {
-            const qint64 elapsed = clock.elapsed();
-            if (elapsed > Delay()) break;
-            QEventLoop wait;
-            QTimer timer;
-            timer.setSingleShot(true);
-            QObject::connect(&timer, &QTimer::timeout, &wait, &QEventLoop::quit);
-            timer.start(int(Delay() - elapsed + 1));
-            QEventLoop *outer = LoopWait;
-            LoopWait = &wait;
-            wait.exec();
-            if (!self) return; // destroyed by a handler; nothing of it may be touched
-            LoopWait = outer;
-        }
-        if (interrupted()) return;
-    }
-    FinishTransition();
-}
-
-void TCustomImageShow::Stop()
-{
-    if (!Busy() || Stopping) return;
-    Stopping = true;
-    try {
-        if (LoopWait) LoopWait->quit();
-        // With a thread, its end handler finishes the transition (Stopping is set). Its
-        // OnStop handler may already have started the next transition: that one stays.
-        const unsigned generation = Generation;
-        const bool hadThread = StopThread();
-        if ((Manual() || !hadThread) && Busy() && Generation == generation) FinishTransition();
-    } catch (...) {
-        Stopping = false;
-        throw;
-    }
-    Stopping = false;
-}
-
-bool TCustomImageShow::StopThread()
-{
-    if (!Engine->Halt()) return false;
-    // Its end event is in the queue (the worker posts it last); take it out and handle it
-    // now.
-    QCoreApplication::removePostedEvents(this, WM_ANIMATIONDONE);
-    AnimationDone();
-    return true;
-}
-
-void TCustomImageShow::AnimationDone()
-{
-    // An end event of a worker that was already handled (or of none) is stale.
-    std::exception_ptr error;
-    if (!Engine->TakeEnd(error)) return;
-    if (Stopping || !Manual()) FinishTransition();
-    if (error) DoError(error);
-}
-
-void TCustomImageShow::FinishTransition()
-{
-    if (!Busy()) return;
-    Engine->Finish();
-    if (FRandom == StartRandom) FRandom = Engine->RandomState();
-    if (LoopWait) LoopWait->quit();
-    // The stop is over for this transition: a handler that starts the next one with
-    // Execute gets it animated, not left prepared.
-    const bool stopped = Stopping;
-    Stopping = false;
-    if (!stopped) DoComplete();
-    DoStop();
+    return {std::move(old), std::move(picture), !FStretch && Presenter->putsPastToolkit(), inPlace};
 }
 
 void TCustomImageShow::Clear()
@@ -653,7 +517,7 @@ bool TCustomImageShow::event(QEvent *e)
     // The event may come from the worker.
     Engine->Received();
     if (e->type() == WM_ANIMATIONDONE) {
-        AnimationDone();
+        Cycle->AnimationDone();
         return true;
     }
     if (e->type() == WM_FRAMEREADY) {

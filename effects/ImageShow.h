@@ -6,9 +6,10 @@
 //
 // The control is the widget part: properties, events and painting; its geometry is worked
 // out by the plain functions of effects/ShowLayout, which also declares TAlign and
-// TBackgroundMode. The frames are rendered by its transition engine
-// (effects/TransitionEngine), on a worker thread of the engine's own with Threaded (the
-// default), and reach the window through its presenter (effects/FramePresenter): the X
+// TBackgroundMode. A transition's start, steps, stop and end are run by its
+// TTransitionCycle (effects/TransitionCycle); the frames are rendered by its transition
+// engine (effects/TransitionEngine), on a worker thread of the engine's own with Threaded
+// (the default), and reach the window through its presenter (effects/FramePresenter): the X
 // server's shared memory where it can, the toolkit's painter otherwise.
 //
 // Threads: setters, Execute, Stop, Clear, painting and the events OnStart, OnComplete, OnStop,
@@ -18,6 +19,7 @@
 // transition started (or resumed); their handlers must be safe off the GUI thread.
 #include "effects/EffectMath.h"
 #include "effects/ShowLayout.h"
+#include "effects/TransitionCycle.h"
 #include "effects/TransitionEngine.h"
 
 #include <QColor>
@@ -32,7 +34,6 @@
 #include <functional>
 #include <memory>
 
-class QEventLoop;
 class QPainter;
 class TCustomImageShow;
 class TFramePresenter;
@@ -70,16 +71,16 @@ public:
     int Delay() const { return Engine->Settings.Delay.load(); }
     void SetDelay(int value); // milliseconds, clamped to 0..65535
 
-    bool Manual() const { return FManual; }
-    void SetManual(bool value);
+    bool Manual() const { return Cycle->Manual(); }
+    void SetManual(bool value) { Cycle->SetManual(value); }
     bool Reverse() const { return Engine->Settings.Reverse.load(); }
     void SetReverse(bool value) { Engine->Settings.Reverse.store(value); }
     bool OverDraw() const { return FOverDraw; }
     void SetOverDraw(bool value) { FOverDraw = value; }
-    bool Threaded() const { return FThreaded; }
-    void SetThreaded(bool value) { FThreaded = value; }
-    TThreadPriority ThreadPriority() const { return FThreadPriority; }
-    void SetThreadPriority(TThreadPriority value) { FThreadPriority = value; }
+    bool Threaded() const { return Cycle->Threaded; }
+    void SetThreaded(bool value) { Cycle->Threaded = value; }
+    TThreadPriority ThreadPriority() const { return Cycle->Priority; }
+    void SetThreadPriority(TThreadPriority value) { Cycle->Priority = value; }
 
     bool Stretch() const { return FStretch; }
     void SetStretch(bool value);
@@ -112,13 +113,13 @@ public:
     // The generator that the effects with random parts (shreds, speckles) draw from, by its
     // state: a transition starts from it and, when it ends, leaves it where its frames took it
     // (unless it was set meanwhile). Set it before Execute to repeat a transition's frames.
-    quint32 RandomSeed() const { return FRandom.state(); }
-    void SetRandomSeed(quint32 value) { FRandom = EffectRandom(value); }
+    quint32 RandomSeed() const { return Cycle->Random.state(); }
+    void SetRandomSeed(quint32 value) { Cycle->Random = EffectRandom(value); }
 
     int Progress() const { return Engine->Progress(); }
     // GUI thread: renders and paints the frame of this value; only while Busy; above 100 is
     // 100. A running animation thread pauses for that frame.
-    void SetProgress(int value);
+    void SetProgress(int value) { Cycle->SetProgress(value); }
     bool Busy() const { return Engine->Busy(); }
 
     // ---- operations --------------------------------------------------------------------
@@ -177,15 +178,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void PrepareTransition();
+    // What the transition cycle calls.
+    TTransitionClient CycleClient();
+    // The old screen (from what the window shows) and the picture of the next transition.
+    TTransitionStart PrepareTransition();
     // The frame handlers as they are set now, for the renderer.
     TFrameHooks Hooks();
     void UpdateIfShowingFrame();
-    void Animate();
-    void AnimateLoop();
-    bool StopThread();
-    void AnimationDone();
-    void FinishTransition();
     void PaintFramePending(); // paints the frame area that a render left to paint
     // Composes this area (window coordinates) of Canvas from the background and the frame
     // on screen.
@@ -212,6 +211,7 @@ private:
     // Declared after the presenter, which makes its frames, and ended first: it joins the
     // worker before anything the worker reaches goes.
     std::unique_ptr<TTransitionEngine> Engine;
+    std::unique_ptr<TTransitionCycle> Cycle; // ended before the engine
     // The window's picture: what the toolkit last painted, composed of the background and
     // the frame, in a surface of the presenter.
     std::unique_ptr<TSurface> BackBuffer;
@@ -225,18 +225,12 @@ private:
     // the transition started with.
     qreal FrameScale = 1.0;
 
-    bool Stopping = false;
     bool Painting = false;
     unsigned PaintCount = 0; // paints performed
     bool FirstPaintPending = true;
     QRect PaintArea{0, 0, 1 << 20, 1 << 20}; // what the current paint covers
-    unsigned Generation = 0;                 // counts prepared transitions
-    QEventLoop *LoopWait = nullptr;
 
-    bool FManual = false;
     bool FOverDraw = true;
-    bool FThreaded = true;
-    TThreadPriority FThreadPriority = tpNormal;
     bool FStretch = false;
     bool FStretchFine = false;
     bool FCenter = false;
@@ -247,8 +241,6 @@ private:
     TBackgroundMode FBgMode = bmTiled;
     QImage FBgPicture;
     QImage FPicture;
-    EffectRandom FRandom;
-    EffectRandom StartRandom; // FRandom as the transition started with it
 };
 
 // The control as the programs use it; all behaviour is in TCustomImageShow.

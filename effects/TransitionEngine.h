@@ -18,7 +18,7 @@
 // release and stop) and the changed area the frames leave to paint.
 //
 // Without a worker (a manual or non-threaded transition) the GUI thread renders the frames
-// itself through the same steps.
+// itself through the same steps. When and how a transition runs is TTransitionCycle's.
 #include "effects/FrameCanvas.h"
 
 #include <QEvent>
@@ -101,6 +101,9 @@ public:
     // ---- the renderer (the worker, or the GUI thread when none runs) ------------------
     // Sets Progress and renders its frame; false when not Busy or already at that value.
     bool Render(int value);
+    // The value of the next step from Progress, and whether Progress is at the end.
+    int NextProgress() const;
+    bool EndReached() const;
 
     // ---- GUI thread -------------------------------------------------------------------
     bool Running() const { return FWorker.joinable(); }
@@ -153,8 +156,6 @@ private:
     bool Terminated() const;
     void Rest(int ms);
     bool StepFrame();
-    int NextProgress() const;
-    bool EndReached() const;
     void Post(QEvent::Type type) const;
 
     QObject &FReceiver;

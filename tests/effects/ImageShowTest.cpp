@@ -691,6 +691,67 @@ TEST(ImageShowLife, DestroyingTheControlInTheMiddleOfATransition)
     }
 }
 
+// A handler on the GUI thread may destroy the control; whatever called it must come back
+// without touching it (the address sanitizer job sees any touch).
+TEST(ImageShowLife, AHandlerMayDestroyTheControl)
+{
+    enum Event { Start, Progress, Complete };
+    const struct {
+        const char *name;
+        Event event;
+        bool threaded;
+    } cases[] = {
+        {"OnStart, threaded", Start, true},
+        {"OnStart, loop", Start, false},
+        {"OnProgress, loop", Progress, false},
+        {"OnComplete, threaded", Complete, true},
+        {"OnComplete, loop", Complete, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TImageShow> show = new TImageShow;
+        show->SetDelay(5);
+        show->SetStep(20);
+        show->SetThreaded(c.threaded);
+        show->SetPicture(Solid(40, 30, Red));
+        show->show();
+        auto destroy = [](TCustomImageShow *s) { delete s; };
+        if (c.event == Start) show->OnStart = [destroy](TCustomImageShow *s, const QImage &, QImage &) { destroy(s); };
+        if (c.event == Progress) show->OnProgress = destroy;
+        if (c.event == Complete) show->OnComplete = destroy;
+        show->Execute();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return show.isNull(); }, 5000));
+    }
+}
+
+// Stopping from OnProgress while a threaded transition pauses for a frame set by hand: the
+// worker must not be resumed for a transition that has ended, and the next one runs whole.
+TEST_F(ImageShowTest, StoppingFromAFrameSetByHandLeavesNoWorkerBehind)
+{
+    show->SetDelay(20);
+    show->SetPicture(Solid(40, 30, Red));
+    std::atomic<bool> stopNow{false};
+    show->OnProgress = [&](TCustomImageShow *s) {
+        if (stopNow && QThread::currentThread() == s->thread()) s->Stop();
+    };
+    show->Execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.LastFrame() >= 8; }, 5000));
+    stopNow = true;
+    show->SetProgress(60);
+    EXPECT_FALSE(show->Busy());
+    EXPECT_EQ(rec.stops.load(), 1);
+    stopNow = false;
+    {
+        std::lock_guard<std::mutex> g(rec.lock);
+        rec.progress.clear();
+    }
+    show->Execute();
+    ASSERT_TRUE(WaitIdle(*show));
+    EXPECT_EQ(rec.Frames(), Sequence(4, 4, 100));
+    EXPECT_EQ(rec.completes.load(), 1);
+    EXPECT_EQ(rec.stops.load(), 2);
+}
+
 TEST_F(ImageShowTest, StoppingWhileAPaintRequestIsPendingNeverDeadlocks)
 {
     show->SetPicture(Solid(320, 240, Red));
