@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -60,6 +61,21 @@ void shareOpenGL(bool start)
         delete qt_gl_global_share_context();
         qt_gl_set_global_share_context(nullptr);
     });
+}
+
+// Nothing in the process draws with OpenGL: Qt is told so before it first looks for
+// OpenGL on X, which the web engine makes it do, and which loads the system's driver
+// (Mesa's software one with LLVM: some 25 MiB of the saver process for nothing). Left
+// alone where QT_XCB_GL_INTEGRATION already says what to use.
+void withoutOpenGL()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // Qt reads the variable once, at the first question about OpenGL, asked here; the
+    // programs this process starts are left to choose for themselves.
+    QOpenGLContext::supportsThreadedOpenGL();
+    qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 // A GPU may draw here: the kernel offers a render node (or NVIDIA's device).
@@ -163,6 +179,7 @@ public:
         // Xvfb), or where WebGL is asked for.
         const QString asked = qEnvironmentVariable("NUVIRA_FLASH_RENDERER");
         const bool openGL = asked == QLatin1String("webgl") || (asked != QLatin1String("canvas") && gpuDevice());
+        if (!openGL) withoutOpenGL();
         shareOpenGL(openGL);
         const QString glRenderer = openGL ? openGLRenderer() : QString();
         m_drawing = RuffleView::chooseDrawing(glRenderer, asked);
@@ -178,11 +195,11 @@ public:
         // the engine's settings for small machines (smaller caches and script heaps: some
         // 15 MiB less in all, the same CPU and start time, measured with
         // bench/flash/flash.sh).
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --in-process-gpu --disable-features=AudioServiceOutOfProcess --no-unsandboxed-zygote"
-                 " --js-flags=\"--wasm-lazy-compilation --wasm-lazy-validation --wasm-num-compilation-tasks=1\""
-                 " --disable-background-networking --disable-component-update"
-                 " --disable-domain-reliability --disable-sync --no-pings --enable-low-end-device-mode";
+        QByteArray flags =
+            " --in-process-gpu --disable-features=AudioServiceOutOfProcess --no-unsandboxed-zygote"
+            " --js-flags=\"--wasm-lazy-compilation --wasm-lazy-validation --wasm-num-compilation-tasks=1\""
+            " --disable-background-networking --disable-component-update"
+            " --disable-domain-reliability --disable-sync --no-pings --enable-low-end-device-mode";
         if (m_drawing == RuffleView::Drawing::Canvas) {
             // No GPU at all: Ruffle draws on a 2D canvas and Qt Quick composes in software.
             QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -194,7 +211,9 @@ public:
             if (RuffleView::chooseDrawing(glRenderer, {}) == RuffleView::Drawing::Canvas)
                 flags += " --ignore-gpu-blocklist";
         }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        // Flags given in QTWEBENGINE_CHROMIUM_FLAGS come last: Chromium takes the last of a
+        // repeated flag, so they override these.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + ' ' + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
     }
 
     FlashRenderer *create(QWidget *parent, const QString &componentDir) override
