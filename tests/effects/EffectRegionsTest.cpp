@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,11 +89,18 @@ TEST(EffectRegion, RectangleUnionsAndSetOperationsMatchQRegionExactly)
         const QRegion qa = toQRegion(a, bounds);
         const QRegion qb = toQRegion(b, bounds);
         expectSameMembership(ra, qa, 160, 90);
-        expectSameMembership(ra.united(rb), qa | qb, 160, 90);
-        expectSameMembership(ra.intersected(rb), qa & qb, 160, 90);
-        expectSameMembership(ra.xored(rb), qa ^ qb, 160, 90);
-        expectSameMembership(ra.subtracted(rb), qa - qb, 160, 90);
         EXPECT_TRUE((ra.toQRegion() ^ qa).isEmpty());
+        // Against another shape, itself, and itself grown by the other (rows the same in both
+        // and rows of one side only).
+        const EffectRegion grown = ra.united(rb);
+        const std::pair<EffectRegion, QRegion> others[] = {{rb, qb}, {ra, qa}, {grown, qa | qb}};
+        for (const auto &[r, q] : others) {
+            expectSameMembership(ra.united(r), qa | q, 160, 90);
+            expectSameMembership(ra.intersected(r), qa & q, 160, 90);
+            expectSameMembership(ra.xored(r), qa ^ q, 160, 90);
+            expectSameMembership(ra.subtracted(r), qa - q, 160, 90);
+            expectSameMembership(r.subtracted(ra), q - qa, 160, 90);
+        }
     }
 }
 
