@@ -63,9 +63,21 @@ template <typename Op> EffectRegion combineRegions(const EffectRegion &a, const 
         int end = kFar;
         if (ba) end = std::min(end, inA ? ba->bottom : ba->top);
         if (bbp) end = std::min(end, inB ? bbp->bottom : bbp->top);
-        combineSpans(inA ? as + ba->first : nullptr, inA ? ba->count : 0, inB ? bs + bbp->first : nullptr,
-                     inB ? bbp->count : 0, op, merged);
-        writer.addBand(start, end, merged.data(), int(merged.size()));
+        const RegionSpan *sa = inA ? as + ba->first : nullptr;
+        const RegionSpan *sb = inB ? bs + bbp->first : nullptr;
+        const int na = inA ? ba->count : 0, nb = inB ? bbp->count : 0;
+        // Rows of one side only, or where both have the same spans (a shape and what it grew
+        // from share most rows), give that side's spans or none without a merge.
+        if (!inB) {
+            if (op(true, false)) writer.addBand(start, end, sa, na);
+        } else if (!inA) {
+            if (op(false, true)) writer.addBand(start, end, sb, nb);
+        } else if (na == nb && std::equal(sa, sa + na, sb)) {
+            if (op(true, true)) writer.addBand(start, end, sa, na);
+        } else {
+            combineSpans(sa, na, sb, nb, op, merged);
+            writer.addBand(start, end, merged.data(), int(merged.size()));
+        }
         y = end;
         if (ba && ba->bottom <= y) ++ia;
         if (bbp && bbp->bottom <= y) ++ib;

@@ -81,12 +81,13 @@ std::optional<EffectRegion> FrameCanvas::coverWithPicture(const QImage &Source, 
     // pixels each, the shreds, criss-crosses and blinds cost a quarter less than with
     // everything copied). Otherwise all of it is copied, and it holds the picture afterwards.
     constexpr std::int64_t kMinPixelsPerSpan = 64;
-    const bool wide = part.area() >= kMinPixelsPerSpan * std::int64_t(part.spans().size());
+    const std::int64_t area = part.area();
+    const bool wide = area >= kMinPixelsPerSpan * std::int64_t(part.spans().size());
     if (wide && !m_held.isEmpty()) {
         todo = part.subtracted(m_held);
         // When all that held the picture lies inside what is covered now (a growing
         // shape), the union is what is covered.
-        const bool inside = part.area() - todo->area() == m_held.area();
+        const bool inside = area - todo->area() == m_held.area();
         m_held = inside ? part : m_held.united(part);
     } else {
         m_held = part;

@@ -42,59 +42,77 @@ struct Box {
 
 QRegion ChangedBoxes(const EffectRegion &Differ, const QRect &Area)
 {
-    constexpr int kStripe = 64, kGap = 64, kMaxClusters = 4, kMaxSpans = 1024;
+    // Per stripe, the columns reached are found by blocks; runs of reached blocks less than
+    // kJoin blocks apart are one cluster, boxed from its spans' own ends.
+    constexpr int kStripe = 8, kBlock = 16, kJoin = 2, kMaxClusters = 32;
     const auto &bands = Differ.bands();
     const auto &spans = Differ.spans();
-    QRegion changed;
-    std::vector<RegionSpan> clusters;
-    std::vector<int> starts;
-    size_t first = 0;   // the first band not boxed to its bottom yet
-    int next = INT_MIN; // the rows above it are boxed
+    const size_t blocks = size_t(Area.width() + kBlock - 1) / kBlock;
+    std::vector<QRect> boxes;
+    std::vector<int> starts, clusterOf(blocks);
+    std::vector<RegionSpan> clusters; // in blocks, then in columns
+    size_t first = 0;                 // the first band not boxed to its bottom yet
+    int next = INT_MIN;               // the rows above it are boxed
     while (first < bands.size()) {
         const int stripeTop = int(FloorDiv(std::max(bands[first].top, next), kStripe)) * kStripe;
         const int stripeEnd = stripeTop + kStripe;
         auto inStripe = [&](size_t b) { return b < bands.size() && bands[b].top < stripeEnd; };
-        // The columns reached, by blocks of kGap: runs of reached blocks are clusters. Each
-        // span adds one where its blocks start and takes it off after them. A stripe of very
-        // many spans is one cluster: they reach everywhere anyway.
-        int count = 0;
-        for (size_t b = first; inStripe(b); ++b) count += bands[b].count;
-        starts.assign(size_t(Area.width() + kGap - 1) / kGap + 1, 0);
-        for (size_t b = first; inStripe(b) && count <= kMaxSpans; ++b)
+        // Each span adds one where its blocks start and takes it off after them.
+        starts.assign(blocks + 1, 0);
+        int y0 = stripeEnd, y1 = stripeTop;
+        for (size_t b = first; inStripe(b); ++b) {
+            y0 = std::min(y0, std::max(bands[b].top, stripeTop));
+            y1 = std::max(y1, std::min(bands[b].bottom, stripeEnd));
             for (int i = bands[b].first; i < bands[b].first + bands[b].count; ++i) {
                 const RegionSpan &span = spans[size_t(i)];
-                ++starts[size_t(span.left - Area.left()) / kGap];
-                --starts[size_t(span.right - 1 - Area.left()) / kGap + 1];
+                ++starts[size_t(span.left - Area.left()) / kBlock];
+                --starts[size_t(span.right - 1 - Area.left()) / kBlock + 1];
             }
+        }
         clusters.clear();
         int depth = 0;
         for (size_t k = 0; k < starts.size(); ++k) {
             const bool before = depth > 0;
             depth += starts[k];
-            if (!before && depth > 0)
-                clusters.push_back({Area.left() + int(k) * kGap, 0});
-            else if (before && depth == 0)
-                clusters.back().right = Area.left() + int(k) * kGap;
-        }
-        if (count > kMaxSpans || clusters.size() > size_t(kMaxClusters))
-            clusters = {{Area.left(), Area.left() + Area.width()}};
-        for (const RegionSpan &cluster : clusters) {
-            QRect box;
-            for (size_t b = first; inStripe(b); ++b) {
-                const RegionBand &band = bands[b];
-                const int y0 = std::max(band.top, stripeTop), y1 = std::min(band.bottom, stripeEnd);
-                for (int i = band.first; i < band.first + band.count; ++i) {
-                    const int left = std::max(spans[size_t(i)].left, cluster.left);
-                    const int right = std::min(spans[size_t(i)].right, cluster.right);
-                    if (left < right && y0 < y1) box |= QRect(left, y0, right - left, y1 - y0);
-                }
+            if (!before && depth > 0) {
+                if (!clusters.empty() && int(k) - clusters.back().right < kJoin)
+                    clusters.back().right = -1;
+                else
+                    clusters.push_back({int(k), -1});
+            } else if (before && depth == 0) {
+                clusters.back().right = int(k);
             }
-            changed += box;
         }
+        // Too many clusters: the nearest ones join, wider gaps each round.
+        for (int join = kJoin * 2; clusters.size() > size_t(kMaxClusters); join *= 2) {
+            size_t kept = 0;
+            for (size_t c = 1; c < clusters.size(); ++c)
+                if (clusters[c].left - clusters[kept].right < join)
+                    clusters[kept].right = clusters[c].right;
+                else
+                    clusters[++kept] = clusters[c];
+            clusters.resize(kept + 1);
+        }
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            std::fill(clusterOf.begin() + clusters[c].left, clusterOf.begin() + clusters[c].right, int(c));
+            clusters[c] = {INT_MAX, INT_MIN};
+        }
+        for (size_t b = first; inStripe(b); ++b)
+            for (int i = bands[b].first; i < bands[b].first + bands[b].count; ++i) {
+                const RegionSpan &span = spans[size_t(i)];
+                RegionSpan &cluster = clusters[size_t(clusterOf[size_t(span.left - Area.left()) / kBlock])];
+                cluster.left = std::min(cluster.left, span.left);
+                cluster.right = std::max(cluster.right, span.right);
+            }
+        // One band of boxes per stripe, as QRegion keeps them.
+        for (const RegionSpan &cluster : clusters)
+            boxes.emplace_back(cluster.left, y0, cluster.right - cluster.left, y1 - y0);
         // A band that reaches past the stripe is taken up again in the next one.
         next = stripeEnd;
         while (first < bands.size() && bands[first].bottom <= stripeEnd) ++first;
     }
+    QRegion changed;
+    changed.setRects(boxes.data(), int(boxes.size()));
     return changed;
 }
 

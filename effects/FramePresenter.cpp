@@ -78,8 +78,7 @@ public:
         QWidget *host = nativeHost();
         XShmImage &shared = static_cast<SharedSurface &>(source).xshm();
         const WId window = host->winId();
-        for (const QRect &part : region)
-            shared.put(window, part.translated(-origin), m_control.mapTo(host, part.topLeft()));
+        shared.put(window, region.translated(-origin), origin + m_control.mapTo(host, QPoint(0, 0)));
         shared.flush();
         if (QWindow *w = host->windowHandle(); w != m_exposeWatch) {
             if (m_exposeWatch) m_exposeWatch->removeEventFilter(this);

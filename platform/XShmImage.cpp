@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -96,6 +97,7 @@ bool XShmImage::suits(WId window)
     if (window == m_window) return m_windowOk;
     if (m_gc) xcb_free_gc(m_connection, m_gc);
     m_gc = 0;
+    m_clipped = false;
     m_window = window;
     m_windowOk = false;
     auto *attributes = xcb_get_window_attributes_reply(
@@ -112,15 +114,32 @@ bool XShmImage::suits(WId window)
     return true;
 }
 
-void XShmImage::put(WId window, const QRect &source, const QPoint &to)
+void XShmImage::put(WId window, const QRegion &source, const QPoint &offset)
 {
-    const QRect s = source & QRect(QPoint(0, 0), m_size);
-    if (s.isEmpty() || !suits(window)) return;
+    const QRegion parts = source & QRect(QPoint(0, 0), m_size);
+    if (parts.isEmpty() || !suits(window)) return;
+    const QRect s = parts.boundingRect();
+    // A clip of very many parts would cost the server more than the pixels between them.
+    constexpr int kMaxClip = 4096;
+    if (parts.rectCount() > 1 && parts.rectCount() <= kMaxClip) {
+        // QRegion keeps its rectangles in bands from top to bottom, left to right in each,
+        // which is the order the server takes fastest.
+        std::vector<xcb_rectangle_t> clip;
+        clip.reserve(size_t(parts.rectCount()));
+        for (const QRect &r : parts)
+            clip.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        xcb_set_clip_rectangles(m_connection, XCB_CLIP_ORDERING_YX_BANDED, m_gc, int16_t(offset.x()),
+                                int16_t(offset.y()), uint32_t(clip.size()), clip.data());
+        m_clipped = true;
+    } else if (m_clipped) {
+        const uint32_t none = XCB_NONE;
+        xcb_change_gc(m_connection, m_gc, XCB_GC_CLIP_MASK, &none);
+        m_clipped = false;
+    }
     const xcb_void_cookie_t cookie = xcb_shm_put_image_checked(
         m_connection, xcb_drawable_t(window), m_gc, uint16_t(m_size.width()), uint16_t(m_size.height()),
-        uint16_t(s.x()), uint16_t(s.y()), uint16_t(s.width()), uint16_t(s.height()),
-        int16_t(to.x() + s.x() - source.x()), int16_t(to.y() + s.y() - source.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
-        0, m_segment, 0);
+        uint16_t(s.x()), uint16_t(s.y()), uint16_t(s.width()), uint16_t(s.height()), int16_t(s.x() + offset.x()),
+        int16_t(s.y() + offset.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
     m_lastPut = cookie.sequence;
     m_putPending = true;
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <qwindowdefs.h>
 
@@ -32,9 +33,10 @@ public:
 
     // True when the window's pixels are 32-bit xRGB, so that the image can be put on it.
     bool suits(WId window);
-    // Asks the server to copy Source of the image onto the window (one that suits) at To.
-    // The request goes out with the next flush.
-    void put(WId window, const QRect &source, const QPoint &to);
+    // Asks the server to copy the parts Source of the image onto the window (one that suits),
+    // each moved by Offset. Several parts go as one copy of their bounding box, clipped to
+    // them: the server copies only their pixels. The requests go out with the next flush.
+    void put(WId window, const QRegion &source, const QPoint &offset);
     // Sends the requests made so far.
     void flush();
     // Returns once the server has read what was put: the image may then change.
@@ -51,6 +53,7 @@ private:
     bool m_windowOk = false;
     uint8_t m_depth = 0;
     uint32_t m_gc = 0;         // graphics context for m_window
+    bool m_clipped = false;    // it clips to the parts last put
     bool m_putPending = false; // the last put may not have been read yet
     unsigned m_lastPut = 0;    // its sequence number
 };

@@ -61,10 +61,18 @@ double ProcessCpuMs()
 }
 
 // Processor time of the X server named by NUVIRA_X_PID, in milliseconds; 0 without one.
+// Its scheduler statistics count it in nanoseconds (a transition costs the server a few clock
+// ticks only); /proc/PID/stat's ticks where the kernel keeps no such statistics.
 double ServerCpuMs()
 {
     static const QByteArray pid = qgetenv("NUVIRA_X_PID");
     if (pid.isEmpty()) return 0;
+    QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(QString::fromLatin1(pid)));
+    if (schedstat.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const double ns = schedstat.readAll().split(' ').value(0).toDouble(&ok);
+        if (ok) return ns / 1e6;
+    }
     QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
     if (!stat.open(QIODevice::ReadOnly)) return 0;
     const QByteArray line = stat.readAll();

@@ -2,6 +2,7 @@
 // operations (checked against QRegion), polygons with the winding rule, sectors, rounded
 // rectangles, the bar, shred and speckle builders, and the draw through a region.
 #include "effects/EffectPrimitives.h"
+#include "effects/FrameChanges.h"
 #include "effects/RegionBuilders.h"
 #include "effects/RegionDraw.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,11 +89,18 @@ TEST(EffectRegion, RectangleUnionsAndSetOperationsMatchQRegionExactly)
         const QRegion qa = toQRegion(a, bounds);
         const QRegion qb = toQRegion(b, bounds);
         expectSameMembership(ra, qa, 160, 90);
-        expectSameMembership(ra.united(rb), qa | qb, 160, 90);
-        expectSameMembership(ra.intersected(rb), qa & qb, 160, 90);
-        expectSameMembership(ra.xored(rb), qa ^ qb, 160, 90);
-        expectSameMembership(ra.subtracted(rb), qa - qb, 160, 90);
         EXPECT_TRUE((ra.toQRegion() ^ qa).isEmpty());
+        // Against another shape, itself, and itself grown by the other (rows the same in both
+        // and rows of one side only).
+        const EffectRegion grown = ra.united(rb);
+        const std::pair<EffectRegion, QRegion> others[] = {{rb, qb}, {ra, qa}, {grown, qa | qb}};
+        for (const auto &[r, q] : others) {
+            expectSameMembership(ra.united(r), qa | q, 160, 90);
+            expectSameMembership(ra.intersected(r), qa & q, 160, 90);
+            expectSameMembership(ra.xored(r), qa ^ q, 160, 90);
+            expectSameMembership(ra.subtracted(r), qa - q, 160, 90);
+            expectSameMembership(r.subtracted(ra), q - qa, 160, 90);
+        }
     }
 }
 
@@ -551,5 +560,63 @@ TEST(ClipAndDraw, CopiesSpansOfEveryLengthExactly)
         SCOPED_TRACE(lengths[y]);
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(screen.pixel(x, y), region.contains(x, y) ? picture.pixel(x, y) : old.pixel(x, y)) << x;
+    }
+}
+
+TEST(ChangedBoxes, CoverTheRegionClosely)
+{
+    // What changed between two frames, as the effects draw it: the boxes must hold every
+    // pixel of it (a pixel left out stays wrong on the window), in bands as the X server
+    // takes a clip (same top, same height; rows then columns in order; no overlap), few
+    // enough to set up cheaply, and with little besides: parts far apart are boxed apart.
+    const QRect area(0, 0, 1920, 1080);
+    EffectRandom random(7);
+    std::vector<QRect> dots;
+    for (int y = 0; y < 1080; y += 5)
+        for (int x = (y * 7) % 13; x < 1920; x += 11 + (x + y) % 7) dots.emplace_back(x, y, 2, 3);
+    std::vector<QRect> apart, steps;
+    for (int y = 0; y < 1080; y += 40) {
+        apart.emplace_back(10, y + 3, 30, 20);
+        apart.emplace_back(1500, y + 11, 40, 20);
+    }
+    for (int y = 0; y < 1080; ++y) steps.emplace_back(y * 3 / 2, y, 80, 1); // a frame's advance
+    struct Case {
+        const char *name;
+        EffectRegion region;
+        // The boxes' pixels beside the region's, as a share of the region's; dots closer than
+        // a box's set-up is worth are boxed whole (-1: any share).
+        double maxExtra;
+    };
+    const Case cases[] = {
+        {"a small square", unionOf({QRect(100, 37, 20, 9)}, area), 0},
+        {"the whole area", RectRegion(area), 0},
+        {"squares far apart in the same rows", unionOf(apart, area), 0.6},
+        {"a moving edge", unionOf(steps, area), 0.25},
+        {"thousands of dots", unionOf(dots, area), -1},
+        {"a speckled fringe", SpeckleRegion(90, 160, 1920, 1080, 1, 1, random), 1},
+        {"an arc", PolygonRegion({{0, 1080}, {700, 300}, {1400, 120}, {1920, 1080}}, area), 0.05},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.region.isEmpty());
+        const QRegion boxes = ChangedBoxes(c.region, area);
+        EXPECT_TRUE(c.region.toQRegion().subtracted(boxes).isEmpty()) << "a changed pixel is not boxed";
+        EXPECT_TRUE(area.contains(boxes.boundingRect()));
+        std::int64_t pixels = 0;
+        const QRect *previous = nullptr;
+        for (const QRect &r : boxes) {
+            pixels += std::int64_t(r.width()) * r.height();
+            if (previous && previous->top() == r.top()) {
+                EXPECT_EQ(previous->height(), r.height());
+                EXPECT_GT(r.left(), previous->right() + 1);
+            } else if (previous) {
+                EXPECT_GT(r.top(), previous->bottom());
+            }
+            previous = &r;
+        }
+        EXPECT_LE(boxes.rectCount(), 32 * (1080 / 8));
+        if (c.maxExtra >= 0) {
+            EXPECT_LE(pixels, c.region.area() * (1 + c.maxExtra)) << boxes.rectCount() << " boxes";
+        }
     }
 }
