@@ -701,10 +701,8 @@ TEST(ImageShowLife, AHandlerMayDestroyTheControl)
         Event event;
         bool threaded;
     } cases[] = {
-        {"OnStart, threaded", Start, true},
-        {"OnStart, loop", Start, false},
-        {"OnProgress, loop", Progress, false},
-        {"OnComplete, threaded", Complete, true},
+        {"OnStart, threaded", Start, true},    {"OnStart, loop", Start, false},
+        {"OnProgress, loop", Progress, false}, {"OnComplete, threaded", Complete, true},
         {"OnComplete, loop", Complete, false},
     };
     for (const auto &c : cases) {
