@@ -20,7 +20,9 @@ WORK="$(mktemp -d)"
 RUN_PID=""
 source "$(dirname "$0")/../xvfb.sh"
 cleanup() {
-  [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null && wait "$RUN_PID" 2>/dev/null
+  if [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null; then
+    wait "$RUN_PID" 2>/dev/null || echo "the saver ended with status $? when stopped early" >&2
+  fi
   stop_xvfb
   rm -rf "$WORK"
 }

@@ -44,10 +44,16 @@ for _ in $(seq 50); do grep -q ready "$WORK/session.log" && break; sleep 0.1; do
 "$COMPOSITOR" "${COMPOSITOR_ARGS[@]}" >"$WORK/mutter.log" 2>&1 &
 MUTTER_PID=$!
 # How the compositor and the bus end is not ours to check (gnome-shell at times crashes on
-# its way out); the watcher's and the savers' statuses are checked above.
+# its way out), so it does not fail the test, but any end other than status 0 is reported;
+# the watcher's and the savers' statuses are checked above.
 e2e_more_cleanup() {
-  kill "$MUTTER_PID" 2>/dev/null; wait "$MUTTER_PID" 2>/dev/null
-  kill "$BUS_PID" 2>/dev/null; wait "$BUS_PID" 2>/dev/null
+  local pid status
+  for pid in "$MUTTER_PID" "$BUS_PID"; do
+    kill "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    [ "$status" -eq 0 ] || echo "note: the compositor or its bus (process $pid) ended with status $status" >&2
+  done
 }
 idle_cleanup_on_exit
 up=no

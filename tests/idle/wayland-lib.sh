@@ -124,14 +124,18 @@ wl_shows_within() {
 }
 
 # The compositor goes at the end, with the user's home. How a compositor or its bus ends is
-# not ours to check (KWin ends with 15 on SIGTERM); the watcher's and the savers' statuses are
+# not ours to check, so it does not fail the test, but anything other than its usual end
+# (status 0; KWin's 15 on SIGTERM) is reported. The watcher's and the savers' statuses are
 # checked by each test.
 wayland_cleanup() {
-  local pid
+  local pid status
   for pid in "${SWAY_PID:-}" "${KWIN_PID:-}" "${KWIN_BUS_PID:-}"; do
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    [ "$status" -eq 0 ] || { [ "$pid" = "${KWIN_PID:-}" ] && [ "$status" -eq 15 ]; } ||
+      echo "note: the compositor process $pid ended with status $status" >&2
   done
   [ -n "${USER_HOME:-}" ] && rm -rf "$USER_HOME"
 }
