@@ -296,8 +296,13 @@ TTransitionStart TCustomImageShow::PrepareTransition()
     const QRect S = FrameTarget(Layout(), FPicRect.size());
 
     EnsureBackBufferSize();
-    QImage old = Engine->OldScreenBitmap(whole.size());
-    if (inPlace) CopyImage(old, shown->image());
+    // In place, the old screen is the frame on screen: the last picture itself where the
+    // frame holds it whole, shared rather than copied.
+    QImage old = inPlace ? Engine->ShownPicture() : QImage();
+    if (old.isNull()) {
+        old = Engine->OldScreenBitmap(whole.size());
+        if (inPlace) CopyImage(old, shown->image());
+    }
     if ((FirstPaintPending || !FOverDraw) && BackBuffer) {
         BackBuffer->waitRead();
         QPainter p(&BackBuffer->image());

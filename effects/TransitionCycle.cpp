@@ -52,8 +52,10 @@ void TTransitionCycle::Execute()
         Engine.Start(std::move(start.Old), std::move(start.Picture), start.DoubleBuffered, Random, start.OldShown);
         Client.Started();
         // OnStart may have stopped the transition (or stopped it and started another), or
-        // destroyed the control.
-        if (Current(this, owner, generation) && !FManual && !Stopping) Animate();
+        // destroyed the control; or drawn on the old screen.
+        if (!Current(this, owner, generation)) return;
+        Engine.CheckOldScreen();
+        if (!FManual && !Stopping) Animate();
     } catch (...) {
         // Only the transition started here is undone.
         if (Current(this, owner, generation)) {

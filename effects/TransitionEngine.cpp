@@ -55,12 +55,19 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
     // The X server may still be reading frames put on the window.
     for (const auto &frame : FFrames)
         if (frame) frame->waitRead();
+    // All of the other bitmap is to be restored before its first frame, unless it is kept
+    // beside a frame on screen that holds the old screen: then only where the two differ.
+    EffectRegion otherStale = RectRegion(QRect(QPoint(0, 0), size));
     if (OldShown) {
         // The frame on screen holds the old screen already: it stays, as the newest frame.
         std::lock_guard<std::mutex> g(Lock);
         const int shown = Pending && FDouble ? 1 - Newest : Newest;
-        if (shown == 1) std::swap(FFrames[0], FFrames[1]);
+        if (shown == 1) {
+            std::swap(FFrames[0], FFrames[1]);
+            std::swap(FContent[0], FContent[1]);
+        }
         OldShown = FFrames[0] && FFrames[0]->image().size() == size;
+        if (OldShown && FDouble && DoubleBuffered && FFrames[1]) otherStale = MayDiffer(FContent[0], FContent[1]);
     }
     // Frames of the same size are reused: they are overwritten below, and new ones would cost
     // their pages' faults on every transition.
@@ -74,12 +81,12 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
     else if (!FFrames[1])
         FFrames[1] = FNewSurface(size);
     // Until the first frame is rendered the newest frame is the old screen, so a paint in
-    // between never shows uninitialised pixels; all of the other is to be restored before
-    // its first frame.
+    // between never shows uninitialised pixels.
     if (!OldShown) CopyImage(FFrames[0]->image(), Old);
     FContent[0] = ScreenContent();
-    FContent[1] = {RectRegion(QRect(QPoint(0, 0), size)), EffectRegion()};
+    FContent[1] = {std::move(otherStale), EffectRegion()};
     FOld = std::move(Old);
+    FOldKey = FOld.cacheKey();
     FPicture = std::move(Picture);
     FRandom = Random;
     std::lock_guard<std::mutex> g(Lock);
@@ -91,11 +98,35 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
     FProgress.store(Settings.Reverse.load() ? 100 : 0);
 }
 
+void TTransitionEngine::CheckOldScreen()
+{
+    if (FOld.cacheKey() == FOldKey) return;
+    // Drawn on since Start: no frame bitmap holds it anywhere.
+    const EffectRegion all = RectRegion(QRect(QPoint(0, 0), FPicture.size()));
+    for (ScreenContent &content : FContent) content = {all, EffectRegion()};
+}
+
+QImage TTransitionEngine::ShownPicture() const
+{
+    if (FLastPicture.isNull() || !FFrames[0]) return QImage();
+    int shown;
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        shown = Pending && FDouble ? 1 - Newest : Newest;
+    }
+    const TSurface *frame = FFrames[shown].get();
+    const QRect whole(QPoint(0, 0), FLastPicture.size());
+    if (!frame || frame->image().size() != whole.size() || FContent[shown].Held != RectRegion(whole)) return QImage();
+    return FLastPicture;
+}
+
 void TTransitionEngine::Finish()
 {
     FBusy.store(false);
-    FSpareOld = std::move(FOld);
+    // A bitmap of our own is kept for the next old screen, not a picture shared with others.
+    FSpareOld = FOld.isDetached() ? std::move(FOld) : QImage();
     FOld = QImage();
+    FLastPicture = std::move(FPicture);
     FPicture = QImage();
     FHooks = TFrameHooks();
 }
@@ -110,6 +141,7 @@ QImage TTransitionEngine::OldScreenBitmap(const QSize &Size)
 void TTransitionEngine::Clear()
 {
     FSpareOld = QImage();
+    FLastPicture = QImage();
     for (auto &frame : FFrames) {
         if (frame) frame->waitRead();
         frame.reset();
@@ -138,6 +170,7 @@ bool TTransitionEngine::Halt()
     // A worker waiting for a paint or resting wakes and sees the request. It never waits
     // for the GUI thread otherwise: it posts its paint requests and its end.
     Wake.notify_all();
+    Resting.notify_all();
     FWorker.join();
     return true;
 }
@@ -337,7 +370,7 @@ bool TTransitionEngine::WaitForRelease()
 void TTransitionEngine::Rest(int ms)
 {
     std::unique_lock<std::mutex> g(Lock);
-    Wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return TerminateRequested; });
+    Resting.wait_for(g, std::chrono::milliseconds(ms), [this] { return TerminateRequested; });
 }
 
 int TTransitionEngine::NextProgress() const

@@ -82,6 +82,8 @@ public:
     // its random numbers from Random on. OldShown: the frame on screen holds Old's pixels
     // already, and becomes the newest frame as it is.
     void Start(QImage Old, QImage Picture, bool DoubleBuffered, EffectRandom Random, bool OldShown = false);
+    // After OnStart: where it drew on the old screen, no frame bitmap holds the old screen.
+    void CheckOldScreen();
     // The transition's generator: where its frames so far have left it.
     EffectRandom RandomState() const { return FRandom; }
     // The old screen (which OnStart may still draw on) and the incoming picture.
@@ -93,6 +95,9 @@ public:
     // A bitmap for the next old screen (32-bit, of Size): the last one when nothing else
     // holds it, which spares a new one's page faults.
     QImage OldScreenBitmap(const QSize &Size);
+    // The last transition's picture when the frame on screen holds it everywhere (the
+    // transition reached its end with no frame handler drawing); null otherwise.
+    QImage ShownPicture() const;
     // No frame any more.
     void Clear();
     // Starts the worker, which steps from Progress to the end.
@@ -164,7 +169,9 @@ private:
 
     // Set on the GUI thread while no worker runs; the worker reads them.
     QImage FOld, FPicture;
-    QImage FSpareOld; // the last old screen, kept for the next
+    qint64 FOldKey = 0;  // FOld's cache key at Start
+    QImage FSpareOld;    // the last old screen, kept for the next
+    QImage FLastPicture; // the last transition's picture
     TFrameHooks FHooks;
     EffectRandom FRandom; // the renderer's alone while a worker runs
     // The two frame bitmaps and what each holds. The renderer writes the back frame and
@@ -175,6 +182,8 @@ private:
 
     mutable std::mutex Lock;
     mutable std::condition_variable Wake;
+    // The worker rests between frames on this one, which a release does not wake.
+    std::condition_variable Resting;
     int Newest = 0;           // index of the newest frame
     bool Pending = false;     // the newest frame is not on screen yet
     bool MayRender = true;    // the worker may render its next frame

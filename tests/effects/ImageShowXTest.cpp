@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -100,10 +102,15 @@ protected:
         show->SetManual(true);
     }
 
-    // Plays Style by hand through Progress values, checking every frame on the screen.
-    void PlayAndCheck(int style, const QImage &picture)
+    // Plays Style by hand through Progress values, checking every frame on the screen; the
+    // old screen is what the window shows, with what DrawOnOld draws on it in OnStart.
+    void PlayAndCheck(int style, const QImage &picture, const std::function<void(QImage &)> &DrawOnOld = {})
     {
-        const QImage old = show->BackBufferSnapshot();
+        QImage old = show->BackBufferSnapshot();
+        if (DrawOnOld) {
+            DrawOnOld(old);
+            show->OnStart = [DrawOnOld](TCustomImageShow *, const QImage &, QImage &screen) { DrawOnOld(screen); };
+        }
         show->SetStyle(style);
         show->SetPicture(picture);
         show->SetRandomSeed(quint32(style) * 2654435761u); // the same draws for the random effects
@@ -119,6 +126,7 @@ protected:
         }
         show->SetProgress(100);
         show->Stop();
+        show->OnStart = nullptr;
         ASSERT_EQ(OnScreen(*show), picture);
     }
 
@@ -193,6 +201,26 @@ TEST_F(ImageShowOnX, ThreadedTransitionsEndOnThePicture)
         EXPECT_EQ(show->FrameSnapshot(), picture);
         EXPECT_EQ(show->BackBufferSnapshot(), picture);
         EXPECT_TRUE(ShowsSoon(*show, picture));
+    }
+}
+
+TEST_F(ImageShowOnX, TransitionsInARowStartFromTheLastScreen)
+{
+    // Each starts from the frames the one before left in the two bitmaps.
+    for (const auto &[style, picture] :
+         {std::pair{61, &second}, {1, &first}, {118, &second}, {129, &first}, {150, &second}}) {
+        SCOPED_TRACE(style);
+        PlayAndCheck(style, *picture);
+    }
+}
+
+TEST_F(ImageShowOnX, WhatOnStartDrawsOnTheOldScreenIsInEveryFrame)
+{
+    PlayAndCheck(61, second);
+    const auto mark = [](QImage &old) { QPainter(&old).fillRect(5, 5, 70, 40, Qt::red); };
+    for (int style : {61, 1}) {
+        SCOPED_TRACE(style);
+        PlayAndCheck(style, first, mark);
     }
 }
 
