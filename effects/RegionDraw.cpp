@@ -93,8 +93,10 @@ void DrawRegion(QImage &screen, const QImage &picture, const EffectRegion &regio
             count = int(cut.size());
         }
         // Measured on full-screen frames: copying span by span wins down to spans of about
-        // eight pixels; below that a masked pass over the band's width is faster.
-        if (count <= 2 || covered >= 8 * count)
+        // eight pixels; below that a masked pass over the band's width is faster, unless
+        // the spans cover little of that width (the thin edges a growing shape adds).
+        const int width = spans[count - 1].right - spans[0].left;
+        if (count <= 2 || covered >= 8 * count || 2 * covered < width)
             copyBand(dstBase, dstStride, srcBase, srcStride, top, bottom, spans, count);
         else
             selectByMask(dstBase, dstStride, srcBase, srcStride, top, bottom, spans, count, mask);
