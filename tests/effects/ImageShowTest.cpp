@@ -469,6 +469,41 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
     }
 }
 
+// What OnStart draws on the old screen lies under every frame, also when the transition
+// starts from the frame on screen.
+TEST(ImageShowFrames, WhatOnStartDrawsOnTheOldScreenIsInEveryFrame)
+{
+    TImageShow show;
+    show.SetAutoSize(false);
+    show.resize(90, 50);
+    show.SetDelay(0);
+    show.SetStep(7);
+    show.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
+    show.SetStyle(0);
+    show.SetPicture(Solid(90, 50, Blue));
+    show.Execute();
+    ASSERT_TRUE(WaitIdle(show));
+    show.SetManual(true);
+    const auto mark = [](QImage &screen) { QPainter(&screen).fillRect(5, 5, 30, 20, Green); };
+    QImage old = show.BackBufferSnapshot();
+    mark(old);
+    show.OnStart = [&](TCustomImageShow *, const QImage &, QImage &screen) { mark(screen); };
+    show.SetStyle(61);
+    show.SetPicture(Solid(90, 50, Red));
+    EffectRandom random(show.RandomSeed());
+    show.Execute();
+    for (int p : {12, 40, 75, 30}) {
+        SCOPED_TRACE(p);
+        show.SetProgress(p);
+        const QImage want = RenderEffectFrame(old, show.Picture(), 61, 7, p, random);
+        ASSERT_EQ(show.FrameSnapshot(), want);
+        ASSERT_EQ(show.BackBufferSnapshot(), want) << "the window shows another frame";
+    }
+    show.SetProgress(100);
+    show.Stop();
+}
+
 TEST_F(ImageShowTest, ManualFreezesAndResumesAThreadedTransition)
 {
     show->SetDelay(15);
