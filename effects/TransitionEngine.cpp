@@ -61,8 +61,7 @@ void TTransitionEngine::Start(QImage Old, QImage Picture, bool DoubleBuffered, E
     if (OldShown) {
         // The frame on screen holds the old screen already: it stays, as the newest frame.
         std::lock_guard<std::mutex> g(Lock);
-        const int shown = Pending && FDouble ? 1 - Newest : Newest;
-        if (shown == 1) {
+        if (ShownIndex() == 1) {
             std::swap(FFrames[0], FFrames[1]);
             std::swap(FContent[0], FContent[1]);
         }
@@ -108,15 +107,13 @@ void TTransitionEngine::CheckOldScreen()
 
 QImage TTransitionEngine::ShownPicture() const
 {
-    if (FLastPicture.isNull() || !FFrames[0]) return QImage();
-    int shown;
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        shown = Pending && FDouble ? 1 - Newest : Newest;
-    }
+    std::lock_guard<std::mutex> g(Lock);
+    const int shown = ShownIndex();
     const TSurface *frame = FFrames[shown].get();
     const QRect whole(QPoint(0, 0), FLastPicture.size());
-    if (!frame || frame->image().size() != whole.size() || FContent[shown].Held != RectRegion(whole)) return QImage();
+    if (FLastPicture.isNull() || !frame || frame->image().size() != whole.size() ||
+        FContent[shown].Held != RectRegion(whole))
+        return QImage();
     return FLastPicture;
 }
 
@@ -134,7 +131,7 @@ void TTransitionEngine::Finish()
 QImage TTransitionEngine::OldScreenBitmap(const QSize &Size)
 {
     QImage spare = std::exchange(FSpareOld, QImage());
-    if (spare.size() == Size && spare.format() == QImage::Format_RGB32 && spare.isDetached()) return spare;
+    if (spare.size() == Size && spare.format() == QImage::Format_RGB32) return spare;
     return QImage(Size, QImage::Format_RGB32);
 }
 
@@ -215,7 +212,7 @@ void TTransitionEngine::Release()
 TSurface *TTransitionEngine::ShownFrame()
 {
     std::lock_guard<std::mutex> g(Lock);
-    return FFrames[Pending && FDouble ? 1 - Newest : Newest].get();
+    return FFrames[ShownIndex()].get();
 }
 
 TSurface *TTransitionEngine::NewestFrame()

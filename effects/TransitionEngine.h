@@ -92,8 +92,8 @@ public:
     void SetHooks(TFrameHooks Hooks) { FHooks = std::move(Hooks); }
     // The transition is over: the pictures and the handlers go.
     void Finish();
-    // A bitmap for the next old screen (32-bit, of Size): the last one when nothing else
-    // holds it, which spares a new one's page faults.
+    // A bitmap for the next old screen (32-bit, of Size): the last one of the engine's own,
+    // which spares a new one's page faults.
     QImage OldScreenBitmap(const QSize &Size);
     // The last transition's picture when the frame on screen holds it everywhere (the
     // transition reached its end with no frame handler drawing); null otherwise.
@@ -161,6 +161,8 @@ private:
     bool Terminated() const;
     void Rest(int ms);
     bool StepFrame();
+    // The frame the window shows: the one before the newest while that is pending (Lock held).
+    int ShownIndex() const { return Pending && FDouble ? 1 - Newest : Newest; }
     void Post(QEvent::Type type) const;
 
     QObject &FReceiver;

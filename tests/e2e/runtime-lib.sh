@@ -139,6 +139,18 @@ expect_exit() {
   [ "$status" -eq "$want" ] || fail "$what ended with $(how_ended "$status"), expected status $want"
 }
 
+# end_foreign PID [USUAL...]: ends a program that is not ours (a compositor, a bus) and
+# waits for it. Its end does not fail the test, but any status other than its usual ones
+# (0 unless given) is reported.
+end_foreign() {
+  local pid="$1" status=0 usual
+  shift
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || status=$?
+  for usual in "${@:-0}"; do [ "$status" -ne "$usual" ] || return 0; done
+  echo "note: process $pid (not ours) ended with $(how_ended "$status")" >&2
+}
+
 # check_started PID: the program started in the background (pid PID) is ours: its way
 # of ending is checked at the latest when the test ends.
 check_started() { CHECKED+=("$1"); PIDS+=("$1"); }

@@ -415,6 +415,23 @@ TEST_F(ImageShowTest, ManualModeRendersOneFramePerNewProgress)
     EXPECT_EQ(rec.Frames(), (std::vector<int>{50, 100, 0}));
 }
 
+// Shows First in a window of its size (a transition to it at Step 7, Delay 0), then leaves
+// the control to be stepped by hand.
+void ShowByHand(TImageShow &show, const QImage &first)
+{
+    show.SetAutoSize(false);
+    show.resize(first.size());
+    show.SetDelay(0);
+    show.SetStep(7);
+    show.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
+    show.SetStyle(0);
+    show.SetPicture(first);
+    show.Execute();
+    ASSERT_TRUE(WaitIdle(show));
+    show.SetManual(true);
+}
+
 // Every frame the control renders and shows is the effect's frame over the old screen,
 // whichever frames came before it: the control restores and paints only what frames touch,
 // and copies only what does not hold the picture already, so frames that go back (smaller
@@ -434,17 +451,7 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
         const QImage first = pattern(size.width(), size.height(), 1);
         const QImage second = pattern(size.width(), size.height(), 2);
         TImageShow show;
-        show.SetAutoSize(false);
-        show.resize(size);
-        show.SetDelay(0);
-        show.SetStep(7);
-        show.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
-        show.SetStyle(0);
-        show.SetPicture(first);
-        show.Execute();
-        ASSERT_TRUE(WaitIdle(show));
-        show.SetManual(true);
+        ASSERT_NO_FATAL_FAILURE(ShowByHand(show, first));
         for (int n = 1; n <= LastEffectNumber; ++n) {
             SCOPED_TRACE(n);
             const QImage old = show.BackBufferSnapshot();
@@ -474,17 +481,7 @@ TEST(ImageShowFrames, EveryEffectsFramesMatchTheRendererInAnyOrder)
 TEST(ImageShowFrames, WhatOnStartDrawsOnTheOldScreenIsInEveryFrame)
 {
     TImageShow show;
-    show.SetAutoSize(false);
-    show.resize(90, 50);
-    show.SetDelay(0);
-    show.SetStep(7);
-    show.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&show));
-    show.SetStyle(0);
-    show.SetPicture(Solid(90, 50, Blue));
-    show.Execute();
-    ASSERT_TRUE(WaitIdle(show));
-    show.SetManual(true);
+    ASSERT_NO_FATAL_FAILURE(ShowByHand(show, Solid(90, 50, Blue)));
     const auto mark = [](QImage &screen) { QPainter(&screen).fillRect(5, 5, 30, 20, Green); };
     QImage old = show.BackBufferSnapshot();
     mark(old);

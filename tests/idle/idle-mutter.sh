@@ -47,13 +47,8 @@ MUTTER_PID=$!
 # its way out), so it does not fail the test, but any end other than status 0 is reported;
 # the watcher's and the savers' statuses are checked above.
 e2e_more_cleanup() {
-  local pid status
-  for pid in "$MUTTER_PID" "$BUS_PID"; do
-    kill "$pid" 2>/dev/null || true
-    status=0
-    wait "$pid" 2>/dev/null || status=$?
-    [ "$status" -eq 0 ] || echo "note: the compositor or its bus (process $pid) ended with status $status" >&2
-  done
+  end_foreign "$MUTTER_PID"
+  end_foreign "$BUS_PID"
 }
 idle_cleanup_on_exit
 up=no

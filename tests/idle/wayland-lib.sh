@@ -128,14 +128,8 @@ wl_shows_within() {
 # (status 0; KWin's 15 on SIGTERM) is reported. The watcher's and the savers' statuses are
 # checked by each test.
 wayland_cleanup() {
-  local pid status
-  for pid in "${SWAY_PID:-}" "${KWIN_PID:-}" "${KWIN_BUS_PID:-}"; do
-    [ -n "$pid" ] || continue
-    kill "$pid" 2>/dev/null || true
-    status=0
-    wait "$pid" 2>/dev/null || status=$?
-    [ "$status" -eq 0 ] || { [ "$pid" = "${KWIN_PID:-}" ] && [ "$status" -eq 15 ]; } ||
-      echo "note: the compositor process $pid ended with status $status" >&2
-  done
+  if [ -n "${SWAY_PID:-}" ]; then end_foreign "$SWAY_PID"; fi
+  if [ -n "${KWIN_PID:-}" ]; then end_foreign "$KWIN_PID" 0 15; fi
+  if [ -n "${KWIN_BUS_PID:-}" ]; then end_foreign "$KWIN_BUS_PID"; fi
   [ -n "${USER_HOME:-}" ] && rm -rf "$USER_HOME"
 }
