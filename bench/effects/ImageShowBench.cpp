@@ -10,6 +10,9 @@
 // The picture is 1920x1080, or the screen's size on a real display:
 //   imageshow_bench                      every offered effect at Delay 40
 //   imageshow_bench --benchmark_filter=FrameCost   the machinery's own cost per frame (Delay 0)
+//   imageshow_bench --delay=0            every offered effect unpaced: the same frames and
+//                                        puts, drawn as fast as they can be, so that the
+//                                        cost of waking for each frame shows by difference
 //   bench/effects/transition-cpu.sh BUILD [WxH]   the same under a private Xvfb, X included
 //   ... --benchmark_repetitions=3                  each effect's cheapest of three runs
 #include "effects/ImageShow.h"
@@ -29,6 +32,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -38,6 +43,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The frame delay of BM_Transition: 40 as the runtime plays, or --delay=N.
+int &TransitionDelay()
+{
+    static int delay = 40;
+    return delay;
+}
 
 QImage Picture(int w, int h, int seed)
 {
@@ -184,7 +196,8 @@ struct Figures {
     double seconds;
     int frames;
     double periodMs;
-    double cpuMs; // this process and the X server
+    double cpuMs;    // this process and the X server
+    double serverMs; // of which the X server
 };
 std::map<int, Figures> &Results()
 {
@@ -213,7 +226,7 @@ void BM_Transition(benchmark::State &state)
 {
     Stage &stage = TheStage();
     const int style = int(state.range(0));
-    stage.show->SetDelay(40);
+    stage.show->SetDelay(TransitionDelay());
     stage.show->SetStep(4);
     for (auto _ : state) {
         const double seconds = stage.Transition(style);
@@ -224,7 +237,7 @@ void BM_Transition(benchmark::State &state)
             frames > 1
                 ? std::chrono::duration<double, std::milli>(stage.lastFrame - stage.firstFrame).count() / (frames - 1)
                 : 0,
-            stage.cpuMs + stage.serverMs};
+            stage.cpuMs + stage.serverMs, stage.serverMs};
         // With --benchmark_repetitions the run that cost least stands for the effect: on a
         // shared machine the others carry other programs' interference.
         const auto [it, first] = Results().try_emplace(style, figures);
@@ -268,6 +281,13 @@ BENCHMARK(BM_FrameCost)
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--delay=", 8) == 0) {
+            TransitionDelay() = std::max(0, std::atoi(argv[i] + 8));
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -295,20 +315,27 @@ int main(int argc, char **argv)
                     Results().size(), with25, lo, hi, within, plo, phi, psum / Results().size());
         std::printf("frames x period: %.3f s to %.3f s, %d within 1.0-1.1 s\n", 25 * plo / 1000, 25 * phi / 1000,
                     slotsWithin);
+        // Unpaced, only the frame count is expected.
+        const bool paced = TransitionDelay() == 40;
         for (const auto &[style, f] : Results())
-            if (f.frames != 25 || f.seconds < 1.0 || f.seconds > 1.1)
+            if (f.frames != 25 || (paced && (f.seconds < 1.0 || f.seconds > 1.1)))
                 std::printf("  effect %d: %d frames in %.3f s\n", style, f.frames, f.seconds);
-        double cpu = 0, seconds = 0, worst = 0;
+        double cpu = 0, server = 0, seconds = 0, worst = 0;
         int worstStyle = 0;
         for (const auto &[style, f] : Results()) {
             cpu += f.cpuMs;
+            server += f.serverMs;
             seconds += f.seconds;
             if (f.cpuMs > worst) worst = f.cpuMs, worstStyle = style;
         }
+        const auto n = double(Results().size());
         std::printf("processor time per transition (%s): mean %.0f ms, %.1f %% of a core while transitions run;"
                     " most: effect %d, %.0f ms\n",
                     qEnvironmentVariableIsEmpty("NUVIRA_X_PID") ? "this process" : "this process and the X server",
-                    cpu / Results().size(), 100 * cpu / 1000 / seconds, worstStyle, worst);
+                    cpu / n, 100 * cpu / 1000 / seconds, worstStyle, worst);
+        if (!qEnvironmentVariableIsEmpty("NUVIRA_X_PID"))
+            std::printf("  of which this process %.1f ms, the X server %.1f ms (frame delay %d ms)\n",
+                        (cpu - server) / n, server / n, TransitionDelay());
     }
     return 0;
 }

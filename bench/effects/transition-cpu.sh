@@ -4,6 +4,7 @@
 # and as a share of a core while transitions run.
 #
 # usage: bench/effects/transition-cpu.sh BUILD-DIR [WxH] [imageshow_bench options]
+#   e.g. --delay=0 (the same frames and puts unpaced), --benchmark_repetitions=3
 set -euo pipefail
 BENCH="$(cd "$1" && pwd)/bench/effects/imageshow_bench"
 SIZE="${2:-1920x1080}"
