@@ -15,13 +15,13 @@
 //                                        cost of waking for each frame shows by difference
 //   bench/effects/transition-cpu.sh BUILD [WxH]   the same under a private Xvfb, X included
 //   ... --benchmark_repetitions=3                  each effect's cheapest of three runs
+#include "bench/effects/ServerCpu.h"
 #include "effects/ImageShow.h"
 #include "package/PackageFormat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -38,7 +38,6 @@
 #include <memory>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -70,29 +69,6 @@ double ProcessCpuMs()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// Processor time of the X server named by NUVIRA_X_PID, in milliseconds; 0 without one.
-// Its scheduler statistics count it in nanoseconds (a transition costs the server a few clock
-// ticks only); /proc/PID/stat's ticks where the kernel keeps no such statistics.
-double ServerCpuMs()
-{
-    static const QByteArray pid = qgetenv("NUVIRA_X_PID");
-    if (pid.isEmpty()) return 0;
-    QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(QString::fromLatin1(pid)));
-    if (schedstat.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const double ns = schedstat.readAll().split(' ').value(0).toDouble(&ok);
-        if (ok) return ns / 1e6;
-    }
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and
-    // 13th of them.
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13) return 0;
-    return (f[11].toDouble() + f[12].toDouble()) * 1e3 / double(sysconf(_SC_CLK_TCK));
 }
 
 QSize StageSize()
