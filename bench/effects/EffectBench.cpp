@@ -143,8 +143,8 @@ public:
             means.size() % 2 ? means[means.size() / 2] : (means[means.size() / 2 - 1] + means[means.size() / 2]) / 2;
         std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.worst > b.worst; });
         std::printf("\nBaseline drawImage %dx%d: %.1f us processor time\n", FrameW, FrameH, baseline_);
-        std::printf("Effects measured: %zu; median of per-effect mean ratio: %.2fx (target <= 0.8x); "
-                    "worst frame: effect %d at %.2fx (target <= 3x)\n",
+        std::printf("Effects measured: %zu; median of per-effect mean ratio: %.2fx (target <= 0.7x); "
+                    "worst frame: effect %d at %.2fx (target <= 2x)\n",
                     rows.size(), median, rows.front().n, rows.front().worst);
         auto slowest = [&](const char *title, bool (*pick)(int)) {
             std::printf("%s\n", title);
