@@ -11,8 +11,8 @@
 //   imageshow_bench                      every offered effect at Delay 40
 //   imageshow_bench --benchmark_filter=FrameCost   the machinery's own cost per frame (Delay 0)
 //   imageshow_bench --delay=0            every offered effect unpaced: the same frames and
-//                                        puts, drawn as fast as they can be, so that the
-//                                        cost of waking for each frame shows by difference
+//                                        puts, drawn as fast as they can be, so that what
+//                                        the pause between frames costs shows by difference
 //   bench/effects/transition-cpu.sh BUILD [WxH]   the same under a private Xvfb, X included
 //   ... --benchmark_repetitions=3                  each effect's cheapest of three runs
 #include "bench/effects/ServerCpu.h"
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--delay=", 8) == 0) {
             TransitionDelay() = std::max(0, std::atoi(argv[i] + 8));
-            std::copy(argv + i + 1, argv + argc, argv + i);
+            std::copy(argv + i + 1, argv + argc + 1, argv + i); // with the closing null
             --argc;
             break;
         }
