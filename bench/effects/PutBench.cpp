@@ -46,12 +46,10 @@ void BM_Frame(benchmark::State &state)
         return;
     }
     QImage frame = shared->image();
+    // A copy costs the same whatever the pixels: two plain colours differ everywhere.
     QImage pictures[2] = {QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
-    for (int i = 0; i < 2; ++i)
-        for (int y = 0; y < size.height(); ++y) {
-            auto *row = reinterpret_cast<quint32 *>(pictures[i].scanLine(y));
-            for (int x = 0; x < size.width(); ++x) row[x] = quint32(x * 7 + y * 13 + i * 0x5a5a5a);
-        }
+    pictures[0].fill(0xff2060a0);
+    pictures[1].fill(0xffa06020);
     const QRegion whole(frame.rect());
     double copyNs = 0, putMs = 0;
     int n = 0;
